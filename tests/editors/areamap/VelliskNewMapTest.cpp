@@ -252,11 +252,11 @@ TEST_F(VelliskNewMap, WithNoPictureSavedAnExistingOneInMapsIsPickedAndCancelChan
     auto locate = LocateEsriIn(folder + "/Maps/ESRI");
     auto doneWithoutSave = [](QDialog& d) { GetDlgItem<QPushButton>(&d, IDOK)->click(); };
     {
-        // The locator cancelled, then the picker: it starts in Maps on "*.bmp"; cancelled, nothing changes.
+        // Done without Save, then the picker: it starts in Maps on "*.bmp"; cancelled, nothing changes.
         CScriptedPrompts prompts;
         prompts.ExpectOpenFile("");
         CModalAnswers answers;
-        answers.Reject();
+        answers.Then(locate).Then(doneWithoutSave);
         Run("New");
         ASSERT_EQ(prompts.Log().size(), 1u);
         const FileChoice& choice = prompts.Log()[0].choice;
@@ -293,6 +293,42 @@ TEST_F(VelliskNewMap, WithNoPictureSavedAnExistingOneInMapsIsPickedAndCancelChan
     EXPECT_FALSE(app->IsModified());
     OpenFile(folder + "/MILLBROOK_AREA.ZRA");
     EXPECT_EQ(Stations().size(), 1u);
+}
+
+// Cancel on the locator ends New (by its button, by Escape, and after the save question was answered No): no
+// picker opens, and the map open stays, edits and all.
+TEST_F(VelliskNewMap, CancelOnTheLocatorEndsNewAndTheOpenMapStays)
+{
+    Start();
+    OpenFile(folder + "/Millbrook.zra");
+    QTest::mouseClick(View(), Qt::RightButton, {}, Centre(Station("County EMS Station")));
+    ASSERT_TRUE(app->IsModified());
+    const std::vector<CSprite*> stations = Stations();
+    const std::string zra = ReadBytes(folder + "/Millbrook.zra");
+    const std::function<void(QDialog&)> cancels[] = {
+        [](QDialog& d) { GetDlgItem<QPushButton>(&d, IDCANCEL)->click(); },
+        [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+    };
+    for (const auto& cancel : cancels) {
+        // Any prompt not scripted here (the "Open Map Bitmap" picker above all) fails the test.
+        CScriptedPrompts prompts;
+        prompts.ExpectMessage("Do you want to save now?", IDNO, "Starting New Area Map");
+        CModalAnswers answers;
+        answers.Then([&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Where is the ESRI data?");
+            cancel(d);
+        });
+        Run("New");
+        EXPECT_EQ(answers.Remaining(), 0u);
+        EXPECT_EQ(prompts.Log().size(), 1u);
+        EXPECT_EQ(frame->windowTitle(), "Millbrook");
+        EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
+        EXPECT_STREQ(app->Document()->m_szMapBitmap, "Millbrook_Area.bmp");
+        EXPECT_EQ(Stations(), stations);
+        EXPECT_TRUE(app->IsModified());
+        EXPECT_TRUE(frame->SpriteList()->List()->isEnabled());
+    }
+    EXPECT_EQ(ReadBytes(folder + "/Millbrook.zra"), zra);
 }
 
 // File New after another map: the new map's stations are numbered from 1, not after the other map's.
@@ -406,7 +442,10 @@ TEST_F(VelliskNewMap, APictureLargerThanTheMapIsToldOnLoad)
             .ExpectMessage("Big.bmp is 1000 x 600 pixels", IDOK, "Map Bitmap Too Large");
         {
             CModalAnswers answers;
-            answers.Reject(); // the locator: straight to the picker
+            // Done with no picture saved: on to the picker.
+            answers.Then(LocateEsriIn(folder + "/Maps/ESRI")).Then([](QDialog& d) {
+                GetDlgItem<QPushButton>(&d, IDOK)->click();
+            });
             Run("New");
         }
         ShowBox(prompts.Messages().at(0), "too-large-box.png");
