@@ -10,6 +10,7 @@
 
 #include "core/persist/QFSerializeBase.h"
 #include "core/world/AreaMapData.h"
+#include "platform/system/FileLayer.h"
 #include "tests/game/app/DemoGame.h"
 #include "tests/support/DisplayFixtures.h"
 
@@ -147,6 +148,32 @@ PlayedStation PlayInGame(const std::string& folder, const std::string& name, con
     return out;
 }
 
+// A folder no file can be made in while this lives: read-only, or for root, whom permissions do not stop, every
+// file made in it refused as a read-only folder refuses it.
+class CReadOnlyFolder {
+public:
+    explicit CReadOnlyFolder(std::string path) : m_strPath(std::move(path))
+    {
+        if (geteuid() != 0) {
+            fs::permissions(m_strPath, fs::perms::owner_read | fs::perms::owner_exec);
+        } else {
+            m_layer.FailCallsStartingWith("create " + m_strPath + "/", EACCES);
+            m_scope.emplace(m_layer);
+        }
+    }
+    ~CReadOnlyFolder()
+    {
+        if (geteuid() != 0)
+            fs::permissions(m_strPath, fs::perms::owner_all);
+    }
+    CReadOnlyFolder(const CReadOnlyFolder&) = delete;
+    CReadOnlyFolder& operator=(const CReadOnlyFolder&) = delete;
+
+private:
+    std::string m_strPath;
+    platform::CRecordingFileLayer m_layer;
+    std::optional<platform::CFileLayerScope> m_scope;
+};
 
 // Temporaries left anywhere under a folder.
 std::vector<std::string> Leftovers(const std::string& folder)
@@ -557,6 +584,7 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
         const char* caption;
         std::string says;     // the end of the box's text: the file named, then what is wrong
         rlim_t sizeLimit = 0; // a full disk: no file may grow past this many bytes
+        bool mapsReadOnly = false;
     };
     const std::string damaged = "\n\nIt is not an area map, or it is damaged.";
     std::vector<Case> cases = {
@@ -567,11 +595,17 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
         {"empty", "Empty.zra", "", "Open", "Empty.zra", "Failed to open file", "Empty.zra" + damaged},
         {"non-BMP bitmap", "Broken.zra", otherBitmap, "Open", "Broken.zra", "Failed to open file",
          "Broken.zra\n\nCouldn't load the map bitmap " + folder + "/Maps/Broken_Areas_x.bmp"},
+        // The area map and its picture are both in the way as folders; the picture takes its name first.
         {"a folder as target", "", "", "SaveAs", "Folder.zra", "Save As Failed",
-         "Folder.zra.\nA folder of that name is in the way."},
+         "/Maps/Folder.bmp.\nA folder of that name is in the way."},
         {"full disk on Save", "", "", "Save", "Millbrook.zra", "Save As Failed", "Millbrook.zra.\nFile too large.",
          1000},
-        {"full disk on Save As", "", "", "SaveAs", "Full.zra", "Save As Failed", "Full.zra.\nFile too large.", 1000},
+        // The picture, copied first, is what outgrows the disk.
+        {"full disk on Save As", "", "", "SaveAs", "Full.zra", "Save As Failed", "/Maps/Full.bmp.\nFile too large.",
+         1000},
+        // The data folder writable, Maps not: the picture is the file that could not be saved.
+        {"a read-only Maps folder", "", "", "SaveAs", "Copy4.zra", "Save As Failed",
+         " Couldn't save " + folder + "/Maps/Copy4.bmp.\nThe file or its folder is read-only.", 0, true},
     };
     if (geteuid() != 0) { // root writes into read-only folders
         fs::create_directories(folder + "/locked");
@@ -593,19 +627,22 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
         } else if (command == "SaveAs") {
             prompts.ExpectSaveFile(folder + "/" + c.answer);
         }
-        prompts.ExpectMessage(c.answer, IDOK, c.caption);
+        prompts.ExpectMessage(c.answer.substr(0, c.answer.find('.')), IDOK, c.caption);
         {
             std::optional<FileSizeLimit> full;
             if (c.sizeLimit)
                 full.emplace(c.sizeLimit);
+            std::optional<CReadOnlyFolder> locked;
+            if (c.mapsReadOnly)
+                locked.emplace(folder + "/Maps");
             Run(c.command);
         }
         ASSERT_EQ(prompts.Messages().size(), command == "Open" ? 2u : 1u);
         const std::string shown = prompts.Messages().back().text;
         EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), c.says.size())), c.says);
         EXPECT_TRUE(Leftovers(folder).empty());
-        EXPECT_FALSE(fs::exists(folder + "/Maps/Full.bmp"));
-        EXPECT_FALSE(fs::exists(folder + "/Full.zra"));
+        for (const char* name : {"Maps/Full.bmp", "Full.zra", "Maps/Copy4.bmp", "Copy4.zra"})
+            EXPECT_FALSE(fs::exists(folder + "/" + name)) << name;
         EXPECT_EQ(frame->windowTitle(), "Millbrook");
         EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
         EXPECT_STREQ(app->Document()->m_szMapBitmap, "Millbrook_Area.bmp");
