@@ -1,5 +1,6 @@
 // In-play input on the demo scenario: routing by input state, panel after-effects, the area map and station
 // dispatch, facility and marker placement, the order-cursor chain and the target cursor's prohibited column.
+#include "core/world/ICSNames.h"
 #include "core/world/StationData.h"
 #include "core/world/UnitTaskRecord.h"
 #include "game/app/GameMessages.h"
@@ -451,22 +452,38 @@ TEST_F(InputPanelTest, FacilityGoesOnAFlaggedZoneOnly)
     EXPECT_EQ(game.GetCursorId(), kCursorArrow);
 }
 
-// Each Command item places the facility it names: Command Post, Base, Staging Area, Casualty Collection Center,
-// Evacuation Center, Media Center.
-TEST_F(InputPanelTest, EachFacilityStateHasItsBitAndSprite)
+// Each Command item places the facility it names, as the shipped lists name it: the object code is 191 plus the
+// facility's index, and that row of the feature list carries the name, its art and its cue card.
+TEST_F(InputPanelTest, EachFacilityItemPlacesTheFacilityItNames)
 {
-    const int sprites[] = {191, 192, 193, 194, 195, 196};
     for (int state = 5; state <= 10; ++state) {
         SCOPED_TRACE(state);
         Reload();
         CGame& game = Game();
+        const std::string item = game.m_pHUD->GetMenu(kHudMenuCommand)->GetItem(state - 3)->szText;
+        ASSERT_EQ(item.rfind("Set ", 0), 0u) << item;
+        const std::string name = item.substr(4);
+        const int code = kIncFacilityFirst + LookupFacilityIndex(name);
+        ASSERT_GE(code, kIncFacilityFirst) << name;
+
         int wx = 0, wy = 0, sx = 0, sy = 0;
         OpenSpot(wx, wy, sx, sy);
         CIncidentWorld& world = *game.m_pIncidentWorld;
         ASSERT_NE(world.AddZoneNode(TileAt(wx, wy), 1, 1, kIncFlaggedZone, false), nullptr);
         EXPECT_TRUE(game.OnPlaceFacility(state, 1, sx, sy, 1));
         EXPECT_EQ(game.m_pEOCUnitData->m_uFacilityFlags, 1u << (state - 5));
-        EXPECT_EQ(world.ZoneNodeAt(TileAt(wx, wy))->m_nType, sprites[state - 5]);
+        const CIncidentNode* node = world.ZoneNodeAt(TileAt(wx, wy));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->m_nType, code);
+        ASSERT_NE(node->m_pSprite, nullptr);
+        EXPECT_EQ(std::string(node->m_pSprite->m_szName), name);
+        // Its info panel: the name, then its cue card.
+        game.m_pHUD->ShowInfo(HUD::kInfoSprite, node->m_pSprite);
+        game.m_pHUD->DrawInfoPanel(nullptr, -1);
+        const std::vector<std::string>& shown = game.m_pHUD->m_aInfoTexts;
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], name);
+        EXPECT_EQ(shown[1].rfind(name + ":", 0), 0u) << shown[1];
     }
 }
 
