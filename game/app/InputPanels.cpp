@@ -296,6 +296,9 @@ bool CGame::OnAreaMenuChoice(int choice)
         if (choice >= 0 && choice <= 5) {
             const bool sent = area->RequestDispatch(station, choice);
             PlaySound(sent ? 0 : 2);
+            // The station's page counts what is left there (a client's count falls when the host's copy comes).
+            if (sent && m_pHUD)
+                m_pHUD->DrawInfoPanel(m_pDisplay.get(), -1);
             return sent;
         }
         if (choice == 7 && m_pInfoBox) {

@@ -292,7 +292,9 @@ void HUD::DrawStationPage(DeviceContext* dc, int width, int height)
         if (!r)
             continue;
         char line[600];
-        std::snprintf(line, sizeof line, "%d - %.259s(s) %s", r->m_nResCount, r->m_szName,
+        // Mended: the count is what is at the station now (it showed the stock, so a station whose engines had
+        // all gone still listed them while its dispatch menu said none were left).
+        std::snprintf(line, sizeof line, "%d - %.259s(s) %s", r->m_nAvailable, r->m_szName,
                       r->m_bOnCall ? "On Call" : "At Station");
         TextAt(dc, 12, 45 + 14 * row, line);
         ++row;

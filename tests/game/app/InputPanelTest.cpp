@@ -303,6 +303,49 @@ TEST_F(InputPanelTest, StationDispatchPostsMessage46)
     EXPECT_EQ(game.m_pInfoBox->m_nEntry, police->m_pStationData->m_nInfoPage);
 }
 
+// A station's page counts what is at the station: one fewer after each dispatch, none when the dispatch menu says
+// none are left.
+TEST_F(InputPanelTest, AStationsPageCountsWhatIsAtTheStation)
+{
+    CGame& game = Game();
+    game.m_pEOCUnitData->m_aSections[0].fResourcePoints = 100000.0f;
+    game.m_pEOCUnitData->m_aSections[1].uActivated = 0xFFFFFFFFu; // no line waits for an Operations unit
+    ShowAreaMap();
+    auto shows = [&](const std::string& text) {
+        const std::vector<std::string>& texts = game.m_pHUD->m_aInfoTexts;
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    int stations = 0;
+    for (CSprite* s = game.m_pAreaSprites->GetHead(); s; s = s->m_pNext) {
+        const CStationResource* line = s->Kind() == kStationSprite && s->m_pStationData
+                                           ? s->m_pStationData->GetResource(0)
+                                           : nullptr;
+        if (!line)
+            continue;
+        SCOPED_TRACE(s->m_szName);
+        ++stations;
+        int x = 0, y = 0;
+        ScreenCentre(s, x, y);
+        const std::string tail = std::string(line->m_szName) + "(s) " + (line->m_bOnCall ? "On Call" : "At Station");
+        Press(x, y, 1);
+        game.m_pHUD->DrawInfoPanel(nullptr, -1);
+        EXPECT_TRUE(shows(std::to_string(line->m_nResCount) + " - " + tail));
+        for (int left = line->m_nResCount - 1; left >= 0; --left) {
+            Press(x, y, 2);
+            ASSERT_TRUE(ChooseMenuValue(0));
+            EXPECT_EQ(line->m_nAvailable, left);
+            EXPECT_TRUE(shows(std::to_string(left) + " - " + tail)) << left;
+        }
+        Press(x, y, 2);
+        ASSERT_TRUE(ChooseMenuValue(0));
+        EXPECT_TRUE(LogHas(std::string(line->m_szName) + ": none left at this station."));
+        game.OnKeyDown(kVkEscape, 3);
+        game.m_pHUD->DrawInfoPanel(nullptr, -1);
+        EXPECT_TRUE(shows("0 - " + tail));
+    }
+    EXPECT_GE(stations, 3);
+}
+
 // Every station's dispatch menu holds its whole lines, "(On Call)" and all, in the menus' font.
 TEST_F(InputPanelTest, StationDispatchLinesFitTheirMenu)
 {
