@@ -317,9 +317,8 @@ TEST_F(InputPanelTest, AStationsPageCountsWhatIsAtTheStation)
     };
     int stations = 0;
     for (CSprite* s = game.m_pAreaSprites->GetHead(); s; s = s->m_pNext) {
-        const CStationResource* line = s->Kind() == kStationSprite && s->m_pStationData
-                                           ? s->m_pStationData->GetResource(0)
-                                           : nullptr;
+        const CStationResource* line =
+            s->Kind() == kStationSprite && s->m_pStationData ? s->m_pStationData->GetResource(0) : nullptr;
         if (!line)
             continue;
         SCOPED_TRACE(s->m_szName);
