@@ -438,7 +438,7 @@ private:
     int m_nCursorId = 1;
     int m_nCursorSet = 0;
     uint32_t m_uLastAutoRepeat = 0;
-    uint32_t m_uLastPanelState = 0;
+    uint32_t m_uLastPanelState = 0; // the message state and the running bit the panel was last drawn for
     uint32_t m_uLastRoleOr = 0;
     int m_nLastRoleCount = 0;
     std::array<uint8_t, 32> m_aClockState{};
