@@ -95,7 +95,8 @@ bool CGame::OnPanelInput(int kind, int x, int y, uint32_t buttons)
         const bool eocMenu = menuShown && m_pEOC && m_pPopupView->GetOpenMenu() == m_pEOC->PlayerMenu();
         const int choice = menuShown ? m_pPopupView->OnClick(x, y, 1) : -1;
         if (choice == -1) {
-            if ((m_pEOC && m_pEOC->OnClick(x, y, buttons, m_pPopupView.get())) || (m_pIAP && m_pIAP->OnClick(x, y, buttons))) {
+            if ((m_pEOC && m_pEOC->OnClick(x, y, buttons, m_pPopupView.get())) ||
+                (m_pIAP && m_pIAP->OnClick(x, y, buttons))) {
                 taken = true;
             } else if (m_pHUD) {
                 const int code = (buttons & 1)   ? m_pHUD->OnLeftClick(x, y, buttons, m_pPopupView.get())
@@ -332,8 +333,10 @@ bool CGame::OnAreaMenuChoice(int choice)
 
 void CGame::SayWhyRefused(const std::string& why)
 {
+    // A system line: no player's name in front, so neither the panel nor the de-briefing's chat history shows it
+    // as something the player said.
     if (!why.empty())
-        AddMessage(why, -1, kMsgChat, 0, kSenderSystem);
+        AddMessage(why, -1, kMsgChat, 0, kSenderNotice);
 }
 
 void CGame::SayWhyNotDispatched()

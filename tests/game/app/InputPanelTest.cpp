@@ -461,6 +461,44 @@ TEST_F(InputPanelTest, AGreyedFacilityItemSaysWhy)
     }
 }
 
+// Why a choice is refused is the game's own line, not the player's: no name in front of it in the panel, the log
+// file or the de-briefing's chat history, while what the player types keeps the name.
+TEST_F(InputPanelTest, RefusalsAreSystemLines)
+{
+    CGame& game = Game();
+    const std::string name = game.GetLocalPlayerName();
+    for (char c : std::string("Engine 3 east\r"))
+        game.OnChatKey(static_cast<uint8_t>(c));
+    Move(110, 468);
+    Press(110, 468, 1); // Command: the facilities are greyed before the incident's first object
+    ASSERT_TRUE(ChooseMenuValue(2));
+    game.OnKeyDown(kVkEscape, 3);
+    ShowAreaMap();
+    int x = 0, y = 0;
+    ScreenCentre(Station("Millbrook Police Station"), x, y);
+    Press(x, y, 2); // no Resource Points yet: the dispatch lines are greyed
+    ASSERT_TRUE(ChooseMenuValue(0));
+    game.OnKeyDown(kVkEscape, 3);
+
+    const std::string chat = name + ":  Engine 3 east";
+    const std::string facility = "The ICS facilities open once";
+    const std::string dispatch = "Dispatching Patrol Officers costs";
+    auto startsOneLine = [](const std::vector<CLogLine>& lines, const std::string& head) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const CLogLine& l) { return l.strText.rfind(head, 0) == 0; });
+    };
+    for (const std::string& head : {chat, facility, dispatch})
+        EXPECT_EQ(startsOneLine(game.m_log.m_messages.aLines, head), 1) << head;
+    const std::string file = demo_game::ReadFileText(m_dir / "ZR-Log.txt");
+    for (const std::string& head : {chat, facility, dispatch})
+        EXPECT_NE(file.find("Msg,Black," + head), std::string::npos) << head;
+
+    game.EndGame();
+    game.FillChatView();
+    for (const std::string& head : {chat, facility, dispatch})
+        EXPECT_EQ(startsOneLine(game.GetViewLines(), head), 1) << head;
+}
+
 // ---- placements ----
 
 TEST_F(InputPanelTest, FacilityGoesOnAFlaggedZoneOnly)
