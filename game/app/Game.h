@@ -181,7 +181,11 @@ public:
     // Panels, area map and placements (InputPanels.cpp).
     bool OnPanelInput(int kind, int x, int y, uint32_t buttons);
     bool OnAreaMapInput(int kind, int x, int y, uint32_t buttons);
+    // Input states 5 to 10: the map click that places the facility, and the bar, which stays live.
+    void OnPlacingFacility(int state, int kind, int x, int y, uint32_t buttons);
     bool OnPlaceFacility(int state, int kind, int x, int y, uint32_t buttons);
+    // Leaves the placing: the arrow, the overlays as they were, input state 0.
+    void EndFacilityPlacement();
     void OnPlaceIncidentObject(int kind, int x, int y, uint32_t buttons);
     bool HoldsCommandRole() const;
     CSprite* SelectedStation() const;

@@ -147,12 +147,7 @@ void CGame::RouteInputState(int kind, int x, int y, uint32_t buttons)
         if (!infoBoxTakes() && !OnAreaMapInput(kind, x, y, buttons))
             OnPanelInput(kind, x, y, buttons);
     } else if (state >= 5 && state <= 10) {
-        if (OnPlaceFacility(state, kind, x, y, buttons)) {
-            SetMouseCursor(kCursorArrow);
-            if (m_pHUD)
-                m_pHUD->RestoreOverlays();
-            m_nInputState = 0;
-        }
+        OnPlacingFacility(state, kind, x, y, buttons);
     } else if (state == 11) {
         OnPlaceIncidentObject(kind, x, y, buttons);
     }

@@ -106,7 +106,7 @@ TEST_F(InputPanelTest, MouseEventsGoByInputState)
         {"view centre: a click centres there", 3, 0, 1, 400, 200, 1, 0, {0}},
         {"area map: the HUD band goes to the panels", 4, 0, 0, 400, 500, 0, 2, {}},
         {"facility: a move does nothing", 7, 0, 0, 400, 200, 0, 7, {}},
-        {"facility: the HUD band is refused", 7, 0, 1, 400, 500, 1, 7, {2}},
+        {"facility: a click on the HUD band leaves the placing", 7, 0, 1, 400, 500, 1, 0, {}},
         {"marker: a right click gives up", 11, 0, 1, 400, 200, 2, 0, {}},
         {"marker: the HUD band is refused", 11, 0, 1, 400, 460, 1, 11, {2}},
     };
@@ -507,29 +507,75 @@ TEST_F(InputPanelTest, FacilityGoesOnAFlaggedZoneOnly)
     int wx = 0, wy = 0, sx = 0, sy = 0;
     OpenSpot(wx, wy, sx, sy);
     CIncidentWorld& world = *game.m_pIncidentWorld;
+    // With no flagged zone on the map a click says there is none.
+    game.m_nInputState = 7;
+    Sounds().clear();
+    Press(sx, sy, 1);
+    EXPECT_EQ(Sounds(), std::vector<int>{2});
+    EXPECT_EQ(game.m_nInputState, 7);
+    EXPECT_TRUE(LogHas("No flagged zone is waiting for a facility, and the Staging Area can only go on one. Press "
+                       "Escape to stop placing it."));
+
     ASSERT_NE(world.AddZoneNode(TileAt(wx, wy), 1, 1, kIncFlaggedZone, false), nullptr);
     world.m_nZoneMark = 1;
     struct Case {
-        int state;
         int x, y;
         bool placed;
     };
     const Case cases[] = {
-        {7, sx + 64, sy, false}, // another tile
-        {7, sx, 460, false},     // the HUD band
-        {7, sx, sy, true},       // the flagged zone: a Staging Area
+        {sx + 64, sy, false}, // another tile: it says where the facility goes
+        {sx, sy, true},       // the flagged zone: a Staging Area
     };
     for (const Case& c : cases) {
-        game.m_nInputState = c.state;
         Sounds().clear();
         Press(c.x, c.y, 1);
         EXPECT_EQ(Sounds(), std::vector<int>{c.placed ? 0 : 2}) << c.x << "," << c.y;
-        EXPECT_EQ(game.m_nInputState, c.placed ? 0 : c.state);
+        EXPECT_EQ(game.m_nInputState, c.placed ? 0 : 7);
     }
+    EXPECT_TRUE(LogHas("The Staging Area goes on a flagged zone: click inside one of the marked areas on the map, or "
+                       "press Escape to stop placing it."));
     EXPECT_EQ(game.m_pEOCUnitData->m_uFacilityFlags, 0x4u);
     EXPECT_EQ(world.ZoneNodeAt(TileAt(wx, wy))->m_nType, kCodeStagingArea);
     EXPECT_EQ(world.m_nZoneMark, 0);
     EXPECT_EQ(game.GetCursorId(), kCursorArrow);
+}
+
+// While a facility is placed the bar stays live: COMMAND opens its menu and ends the placing, as Escape does;
+// either way the overlays the placing forced go back.
+TEST_F(InputPanelTest, CommandOrEscapeLeavesThePlacing)
+{
+    CGame& game = Game();
+    ASSERT_NE(game.m_pIncidentWorld->AddObject(TileAt(400, 400), kIncDebris, 1.0f, 0, false), nullptr);
+    const CModeRecord& options = game.m_pSquadGame->m_drawFilter;
+    const int32_t overlays = options.m_nClassOptions;
+    auto startPlacing = [&] {
+        Move(110, 468);
+        Press(110, 468, 1);
+        ASSERT_TRUE(ChooseMenuValue(2)); // Set Command Post
+        ASSERT_EQ(game.m_nInputState, 5);
+        EXPECT_EQ(game.GetCursorId(), kCursorTarget);
+        EXPECT_NE(options.m_nClassOptions, overlays);
+    };
+    for (const bool command : {true, false}) {
+        SCOPED_TRACE(command ? "COMMAND" : "Escape");
+        startPlacing();
+        if (command) {
+            Move(300, 200); // over the map: the target cursor stays
+            EXPECT_EQ(game.GetCursorId(), kCursorTarget);
+            Move(110, 468);
+            Press(110, 468, 1);
+            EXPECT_TRUE(game.m_pPopupView->IsShown());
+            EXPECT_EQ(game.m_pPopupView->GetOpenMenu(), game.m_pHUD->GetMenu(kHudMenuCommand));
+            game.OnKeyDown(kVkEscape, 3); // closes the menu
+            EXPECT_FALSE(game.m_pPopupView->IsShown());
+        } else {
+            game.OnKeyDown(kVkEscape, 3);
+        }
+        EXPECT_TRUE(game.m_nInputState < 5 || game.m_nInputState > 10) << game.m_nInputState;
+        EXPECT_EQ(options.m_nClassOptions, overlays);
+        EXPECT_EQ(game.GetCursorId(), kCursorArrow);
+        EXPECT_EQ(game.m_pEOCUnitData->m_uFacilityFlags, 0u);
+    }
 }
 
 // Each Command item places the facility it names, as the shipped lists name it: the object code is 191 plus the
