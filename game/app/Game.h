@@ -441,6 +441,7 @@ private:
     int32_t LocalOrderPlayer() const; // the IAP block of a loaded game, for the IAP screen made at start
     int m_nCursorId = 1;
     int m_nCursorSet = 0;
+    uint32_t m_uMapKeyCharacter = 0; // the character of the map key just pressed, which must not be typed
     uint32_t m_uLastAutoRepeat = 0;
     uint32_t m_uLastPanelState = 0; // the message state and the running bit the panel was last drawn for
     uint32_t m_uLastRoleOr = 0;
