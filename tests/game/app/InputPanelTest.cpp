@@ -613,6 +613,59 @@ TEST_F(InputPanelTest, EachFacilityItemPlacesTheFacilityItNames)
     }
 }
 
+// The wide view the game shows while a facility is placed draws what the incident makes after the zoom where it
+// draws what was there before: at the quarter-scale map's size and place, the same after zooming in and out.
+TEST_F(InputPanelTest, ObjectsMadeInTheWideViewAreDrawnThere)
+{
+    CGame& game = Game();
+    CIncidentWorld& world = *game.m_pIncidentWorld;
+    int wx = 0, wy = 0, sx = 0, sy = 0;
+    OpenSpot(wx, wy, sx, sy);
+    ASSERT_NE(world.AddObject(TileAt(wx + 64, wy), kIncDebris, 1.0f, 0, false), nullptr); // made before the zoom
+    ASSERT_NE(world.AddZoneNode(TileAt(wx, wy), 1, 1, kIncFlaggedZone, false), nullptr);
+    Move(110, 468);
+    Press(110, 468, 1);
+    ASSERT_TRUE(ChooseMenuValue(2)); // Set Command Post: the game shows the wide view
+    ASSERT_EQ(game.m_nZoomLevel, 1);
+
+    world.StartFireNow(wx + 96, wy + 96, 60.0f, true);
+    world.PlaceHazardNow(wx - 96, wy + 64, kIncGasLeak, 1.0f, 0, false, true);
+    ASSERT_TRUE(ToScreen(wx, wy, sx, sy));
+    Press(sx, sy, 1); // the Command Post on the flagged zone
+    ASSERT_EQ(world.ZoneNodeAt(TileAt(wx, wy))->m_nType, kCodeCommandPost);
+
+    std::vector<const CSprite*> made;
+    for (const CIncidentList* list : {&world.Fires(), &world.Objects(), &world.ZoneNodes()})
+        for (const CIncidentNode* n = list->Head(); n; n = n->m_pNext)
+            made.push_back(n->m_pSprite);
+    ASSERT_EQ(made.size(), 4u);
+    auto places = [&] {
+        game.Draw();
+        std::vector<std::array<int, 4>> out;
+        for (const CSprite* s : made)
+            out.push_back({s->m_nScreenX, s->m_nScreenY, s->m_rcSource.right - s->m_rcSource.left,
+                           static_cast<int>(s->m_Placement.Flags & kSpriteOnScreen)});
+        return out;
+    };
+    const auto shown = places();
+    for (size_t i = 0; i < made.size(); ++i) {
+        const CSprite& s = *made[i];
+        SCOPED_TRACE(s.m_szName);
+        EXPECT_EQ(s.m_nZoom, 1);
+        ASSERT_EQ(shown[i][3], kSpriteOnScreen);
+        // Its quarter-scale picture, centred where the wide view shows its world point.
+        EXPECT_EQ(shown[i][2], s.m_anFrameWidth[1]);
+        int ex = 0, ey = 0;
+        ASSERT_TRUE(ToScreen(s.m_Placement.WorldX, s.m_Placement.WorldY, ex, ey));
+        EXPECT_NEAR(s.m_nScreenX + s.m_anFrameWidth[1] / 2, ex, 1);
+        EXPECT_NEAR(s.m_nScreenY + s.m_anFrameHeight[1] / 2, ey, 1);
+    }
+    game.OnKeyDown(kVkAdd, 3);
+    game.Draw();
+    game.OnKeyDown(kVkSubtract, 3);
+    EXPECT_EQ(places(), shown);
+}
+
 TEST_F(InputPanelTest, MarkerIsPlacedThroughTheIncidentWorld)
 {
     CGame& game = Game();
