@@ -45,6 +45,7 @@ protected:
     void TearDown() override
     {
         g_pGame = nullptr;
+        m_run.reset();
         m_clock.reset();
         DemoRunsTest::TearDown();
     }
