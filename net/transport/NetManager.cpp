@@ -431,16 +431,16 @@ void CNetManager::Dispatch(const uint8_t* frame, int32_t length, int32_t connect
         if (atHost && !connection.IsJoined())
             return; // nothing but the join before the join
         // What a player not let in (yet) sends is for the host alone.
-        const bool mayRelay = !atHost || connection.IsAdmitted();
+        NetPlayer* to = atHost && target != kTargetAll && target != 0 ? FindConnection(target) : nullptr;
+        const bool passedOn = atHost && connection.IsAdmitted() && (target == kTargetAll || (to && to->IsJoined()));
         if (length == static_cast<int32_t>(kFrameHeader))
             platform::DebugOutput("GNSYS_APP_DATA - 0 or less bytes left:");
-        const bool relay = OnAppData(body, static_cast<size_t>(length) - kFrameHeader, connectionId);
+        const bool relay = OnAppData(body, static_cast<size_t>(length) - kFrameHeader, connectionId, passedOn);
         // The host passes a client's lines and status on, unchanged, to all or to one joined player.
-        if (atHost && relay && mayRelay && target != 0) {
-            NetPlayer* to = target == kTargetAll ? nullptr : FindConnection(target);
+        if (relay && passedOn) {
             if (target == kTargetAll)
                 RouteFrom(frame, true);
-            else if (to && to->IsJoined())
+            else
                 to->QueueMessage(frame, target, true);
         }
         break;

@@ -162,8 +162,9 @@ protected:
     // Handlers, called on the connection threads.
     virtual void OnJoinRequest(const std::string& name, const std::string& password, int32_t connectionId);
     virtual void OnDeletePlayer(int32_t) {}
-    // App data from a connection; true when the host may relay it to its target.
-    virtual bool OnAppData(const uint8_t*, size_t, int32_t /*fromId*/) { return false; }
+    // App data from a connection; true when the host may relay it to its target. `passedOn`: the host passes it on
+    // when the handler says it may (a client's data for all or for another joined player).
+    virtual bool OnAppData(const uint8_t*, size_t, int32_t /*fromId*/, bool /*passedOn*/) { return false; }
     virtual void OnJoinResult(int32_t) {}
     virtual void OnPlayerId(int32_t) {}
     virtual void OnPlayerInfo(const std::string& name, int32_t id);

@@ -1,7 +1,8 @@
 // Sessions over loopback sockets: joining with the version check, records and log lines on every machine,
 // text lines reaching each player once, leaving and a clean rejoin, pings, the version cases, only players
 // let in announced, nothing of a connection not let in applied, a flooding client ended alone with what it
-// queued, text within its allowance, and a dropped player's connection closed by the host.
+// queued but for the lines the host passed on, text within its allowance, and a dropped player's connection
+// closed by the host.
 #include "net/session/NetGameSession.h"
 #include "net/session/SessionFixture.h"
 #include "net/transport/NetPlayer.h"
@@ -276,6 +277,35 @@ TEST_F(SessionLoopback, APlayerHasAtMostItsTextAllowanceAppliedAndRelayedAndIsEn
         clock.Advance(1000 / CTextAllowance::kLinesPerSecond);
     }
     EXPECT_EQ(linesFrom(2), 3 * static_cast<int>(CTextAllowance::kBurstLines));
+}
+
+TEST_F(SessionLoopback, AnEndedFloodersLinesThatWentOutAreAppliedOnTheHostAsEverywhereAndNothingElse)
+{
+    platform::ManualClock clock(1000);
+    auto flood = RawPlayer(m_host, "Flood", 1);
+    auto ann = RawPlayer(m_host, "Ann", 2);
+    // An order for the host, then a hundred lines, all before the host's window thread takes any: the burst the
+    // allowance takes goes out to everyone, the rest is dropped, and the flooder is ended.
+    const uint8_t zeros[4] = {};
+    Bytes bytes = Frame(GNSYS_APP_DATA, 0, MakeGamePacket(1, 36, 0, zeros, sizeof zeros));
+    for (int i = 0; i < 100; ++i) {
+        const Bytes frame = LineFrame(1, kTargetAll, "flood " + std::to_string(i));
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    flood->SendWhole(bytes);
+    EXPECT_TRUE(flood->SeesClose());
+    ASSERT_TRUE(WaitUntil([&] { return m_host.session->FindConnection(1) == nullptr; }));
+    m_host.session->SendTextMessage("mark", -1, 0, 0);
+    EXPECT_EQ(AppDataBefore(*ann, "mark", 1), static_cast<int>(CTextAllowance::kBurstLines));
+
+    // The host applies the lines it passed on, in order, and not the order it never passed on.
+    m_host.Pump();
+    std::vector<std::pair<std::string, int32_t>> expected;
+    for (int i = 0; i < static_cast<int>(CTextAllowance::kBurstLines); ++i)
+        expected.push_back({"flood " + std::to_string(i), 1});
+    EXPECT_EQ(m_host.lines, expected);
+    EXPECT_TRUE(m_host.games.empty());
+    EXPECT_TRUE(m_host.Logged("Flood has left the game"));
 }
 
 TEST_F(SessionLoopback, ADroppedPlayersConnectionIsClosedOnceTheDropIsSent)

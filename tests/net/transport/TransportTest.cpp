@@ -54,7 +54,7 @@ public:
 
 protected:
     void OnDeletePlayer(int32_t id) override { Add("delete", id); }
-    bool OnAppData(const uint8_t* data, size_t length, int32_t fromId) override
+    bool OnAppData(const uint8_t* data, size_t length, int32_t fromId, bool) override
     {
         Add("app", fromId, std::string(reinterpret_cast<const char*>(data), length));
         return length > 0 && (data[0] == 10 || data[0] == 12); // lines and status only
