@@ -381,7 +381,8 @@ bool CNetGameSession::OnAppData(const uint8_t* data, size_t length, int32_t from
         return false;
     }
     // Lines and status go on to the others as they come: the host applies them as every other machine does,
-    // even should their sender be ended before the window thread takes them.
+    // even should their sender be ended before the window thread takes them. (The old host dropped them with the
+    // ended flooder's backlog, so its log lacked lines every player saw.)
     const bool relayed = type == kTypeText || type == kTypeStatus;
     if (!QueueCopy(data, length, counted ? fromId : -1, relayed && passedOn))
         return false;

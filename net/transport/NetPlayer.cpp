@@ -373,7 +373,8 @@ const char* NetPlayer::ReceiveDeadlinePassed(bool partial, uint32_t partialSince
     if (m_bEnding.load() && PastEnd())
         return "NetPlayer, the peer of a dropped connection did not close it: the connection ends";
     // A joined connection lives while bytes come, however slowly a frame comes: a link that stalls a few seconds
-    // costs no one their place; one silent past the limit is taken as gone.
+    // costs no one their place; one silent past the limit is taken as gone. (The old receiver ended a joined
+    // connection whose frame stalled 5 s half read, and kept one silent between frames for minutes.)
     if (KeepsAlive()) {
         lost = now - m_uHeardAt.load() > m_pOwner->Liveness().uSilenceMs;
         return lost ? "NetPlayer, nothing came from the peer within the liveness limit: the connection is lost"
@@ -491,7 +492,7 @@ void NetPlayer::SendLoop()
                     std::lock_guard<std::mutex> guard(m_socketLock);
                     m_socket.ShutdownWrite();
                 }
-                // Nothing sent for a while: a ping tells the peer this side is there.
+                // Nothing sent for a while: a ping tells the peer this side is there (nothing sent one before).
                 const int idle = IdleWaitMs();
                 if (idle == 0) {
                     m_uSentAt = Now(); // not again at once should the ping not queue
