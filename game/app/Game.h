@@ -307,6 +307,8 @@ public:
 
     // Clocks of the tick.
     uint32_t m_uLastDraw = 0;
+    // A logic pass has run since the last frame (a paused game's pass runs on no clock of its own).
+    bool m_bLogicPassSinceDraw = true;
     uint32_t m_uHostSilenceBase = 0;
     bool m_bSilenceWarned = false;
     uint32_t m_uLogicClock = 0;

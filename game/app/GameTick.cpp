@@ -71,7 +71,11 @@ bool CGame::Tick()
             RestoreSurfaces();
         ++m_stats.nFrames;
         m_uLastDraw = platform::GetTickCount();
-    } else if (m_uMode & kModeFrontEnd) {
+        m_bLogicPassSinceDraw = false;
+        return !(m_uMode & kModeQuit);
+    }
+    m_bLogicPassSinceDraw = true;
+    if (m_uMode & kModeFrontEnd) {
         TickFrontEnd(now);
     } else if (m_uMode & (kModeQuit | kModeDebrief | kModeEnded | kModeCredits)) {
         TickEnd();
@@ -108,6 +112,10 @@ uint32_t CGame::TimeToNextTick()
         if (m_pSession)
             poll();
         if (m_uMode & kModePaused) {
+            // The paused pass (first plan review, message panel) has no clock: one runs after every frame, as
+            // between the frames of a loop that never rested. Resting until the next frame alone starved it.
+            if (!m_bLogicPassSinceDraw)
+                return 0;
             if (m_nInputState == 2)
                 due(Until(m_uLastAutoRepeat, kAutoRepeat, now));
             return wait;

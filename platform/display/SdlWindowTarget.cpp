@@ -1,6 +1,8 @@
 // SDL2 window target: creates the window and renderer and uploads each frame as an RGB565 texture.
 #include "platform/display/SdlWindowTarget.h"
 
+#include "platform/system/Clock.h"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -127,8 +129,9 @@ bool SdlWindowTarget::Present(const PixelSurface& frame, std::string* error)
             *error = "empty frame";
         return false;
     }
-    // An idle screen draws the same picture frame after frame: it is shown once.
-    if (!m_bShownLost.exchange(false) && SameAsShown(frame))
+    // An idle screen draws the same picture frame after frame: it is shown once, and again now and then.
+    const uint32_t now = GetTickCount();
+    if (!m_bShownLost.exchange(false) && now - m_uShownAt <= kRefreshInterval && SameAsShown(frame))
         return true;
     if (!EnsureTexture(frame.Width(), frame.Height(), error)) {
         m_bShownLost = true;
@@ -145,6 +148,7 @@ bool SdlWindowTarget::Present(const PixelSurface& frame, std::string* error)
     SDL_RenderPresent(m_pRenderer);
     m_shown.assign(frame.Data(), frame.Data() + static_cast<size_t>(frame.Width()) * frame.Height());
     m_shownSize = SIZE{frame.Width(), frame.Height()};
+    m_uShownAt = now;
     ++m_nShown;
     return true;
 }

@@ -30,8 +30,10 @@ public:
     SIZE ClientSize() const override { return m_size; }
     POINT ClientOrigin() const override;
     // A frame of the same pixels as the one on screen is not sent again, unless the window may have lost its
-    // picture since (exposed, shown, resized, its renderer reset).
+    // picture since (exposed, shown, resized, its renderer reset) or it was last sent more than
+    // kRefreshInterval ago (a picture lost where no event tells of it comes back).
     bool Present(const PixelSurface& frame, std::string* error) override;
+    static constexpr uint32_t kRefreshInterval = 1000;
     // Frames really sent to the screen.
     int ShownCount() const { return m_nShown; }
 
@@ -55,6 +57,7 @@ private:
     // The picture on screen, and whether the window may have lost it (set from SDL's event watch).
     std::vector<uint16_t> m_shown;
     SIZE m_shownSize{};
+    uint32_t m_uShownAt = 0; // tick count of the last frame sent
     std::atomic<bool> m_bShownLost{true};
     int m_nShown = 0;
 };

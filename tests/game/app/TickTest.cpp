@@ -135,6 +135,32 @@ TEST_F(TickTest, PeriodicStepHidesFeaturesUnderUnitsDrawnInPlay)
     game.m_pSprites.reset(); // its frames before the display
 }
 
+// Paused, the logic pass (the first plan review, the message panel) runs on no clock; the old loop ran it between
+// any two frames. A loop that rests until each next frame must still run it in between, or what input asked for
+// just as a frame fell due is never drawn. The loop still rests.
+TEST_F(TickTest, APausedGameRunsItsLogicPassBetweenAnyTwoFramesOfARestingLoop)
+{
+    CGame& game = MakePlaying();
+    game.m_uMode |= kModePaused;
+    game.m_bFirstTick = false;
+    game.m_nInputState = 0; // the pointer rests over no HUD control
+    const uint32_t start = m_clock->Now();
+    int ticks = 0, passesAtLastFrame = -1;
+    while (m_clock->Now() - start < 1000 && ticks < 10000) {
+        m_clock->Advance(game.TimeToNextTick());
+        if (m_clock->Now() - game.m_uLastDraw > 33) { // this tick draws
+            if (passesAtLastFrame >= 0) {
+                EXPECT_GT(game.m_stats.nLogicSteps, passesAtLastFrame) << "frame " << game.m_stats.nFrames + 1;
+            }
+            passesAtLastFrame = game.m_stats.nLogicSteps;
+        }
+        game.Tick();
+        ++ticks;
+    }
+    EXPECT_GE(game.m_stats.nFrames, 29);
+    EXPECT_LE(ticks, 2 * game.m_stats.nFrames + 2);
+}
+
 TEST_F(TickTest, TimerInterval)
 {
     CTimer a;

@@ -3,11 +3,14 @@
 #include "platform/display/PresentTarget.h"
 #include "platform/display/SdlMessageBox.h"
 #include "platform/display/SdlWindowTarget.h"
+#include "platform/system/Clock.h"
 #include "support/DisplayFixtures.h"
 
 #include <SDL.h>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 using namespace platform;
 
@@ -194,6 +197,7 @@ TEST(SdlWindowTarget, WindowedAndFullScreenPresentOnOffscreenDriver)
 
 TEST(SdlWindowTarget, TheSamePictureIsShownOnceUntilTheWindowMayHaveLostIt)
 {
+    ManualClock clock(5000); // no refresh falls due meanwhile
     std::string error;
     auto target = SdlWindowTarget::Create("Zoranth", 320, 200, true, &error);
     ASSERT_TRUE(target) << error;
@@ -228,6 +232,28 @@ TEST(SdlWindowTarget, TheSamePictureIsShownOnceUntilTheWindowMayHaveLostIt)
     PixelSurface other = Make(320, 100, 0x001F);
     EXPECT_TRUE(target->Present(other, &error));
     EXPECT_EQ(target->ShownCount(), 5);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// A picture may be lost where no event tells of it (another client drawing over the window, a driver dropping a
+// buffer): an unchanged picture is sent again once the refresh interval has passed, and not before.
+TEST(SdlWindowTarget, AnUnchangedPictureIsSentAgainAfterTheRefreshInterval)
+{
+    ManualClock clock(5000);
+    std::string error;
+    auto target = SdlWindowTarget::Create("Zoranth", 64, 48, true, &error);
+    ASSERT_TRUE(target) << error;
+    target->Show(true);
+    SDL_PumpEvents();
+    const PixelSurface frame = Make(64, 48, 0x07E0);
+    ASSERT_TRUE(target->Present(frame, &error)) << error;
+    const uint32_t steps[] = {34, SdlWindowTarget::kRefreshInterval - 34, 1, 34};
+    const int shown[] = {1, 1, 2, 2};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        clock.Advance(steps[i]);
+        EXPECT_TRUE(target->Present(frame, &error));
+        EXPECT_EQ(target->ShownCount(), shown[i]) << "after step " << i;
+    }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
