@@ -11,6 +11,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
 #include "tests/game/app/DemoGame.h"
+#include "tests/game/net/NetGameFixture.h"
 #include "tests/net/NetTestPeer.h"
 
 #include <gtest/gtest.h>
@@ -22,112 +23,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr uint32_t kF4 = 0x73;
-constexpr uint32_t kF6 = 0x75;
+using namespace netgame;
 
-// One player's program: its own copy of the demo data and a game at the lobby.
-struct Player {
-    fs::path dir;
-    std::unique_ptr<CGame> game;
-    std::vector<int> exits;
-
-    ~Player()
-    {
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    CGame& G() { return *game; }
-    RoleIF& Role() { return *game->m_pRole; }
-    int32_t Id() { return game->m_pSession ? game->m_pSession->GetLocalPlayerId() : -1; }
-    int CountLines(const std::string& text)
-    {
-        int n = 0;
-        for (const CLogLine& line : game->m_log.m_messages.aLines)
-            n += line.strText.find(text) != std::string::npos;
-        return n;
-    }
-    void Click(const CScreenRect& rc)
-    {
-        const int x = rc.x + rc.width / 2, y = rc.y + rc.height / 2;
-        game->OnMouse(0x201, 1, static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x)), 1);
-    }
-};
-
-class NetGameTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::SetMessageEcho(false);
-        platform::ClearRecordedMessages();
-        m_clock = std::make_unique<platform::ManualClock>(50000);
-        ASSERT_FALSE(demo_game::DemoData().empty());
-    }
-    void TearDown() override
-    {
-        m_players.clear();
-        m_clock.reset();
-    }
-
-    Player& NewPlayer(int port)
-    {
-        auto p = std::make_unique<Player>();
-        p->dir = demo_game::CDemoGame::CopyDemoData();
-        CGameConfig config;
-        config.strBaseFolder = p->dir.string();
-        config.fnExit = [raw = p.get()](int code) { raw->exits.push_back(code); };
-        config.fnPlaySound = [](int, float) {};
-        config.nTcpPort = port;
-        config.nUdpPort = 0;
-        config.strBindAddress = "127.0.0.1";
-        p->game = std::make_unique<CGame>(config);
-        p->game->InitDisplay(nullptr);
-        p->game->m_uMode |= kModeSkipSplash;
-        p->game->LoadFrontEnd();
-        m_players.push_back(std::move(p));
-        return *m_players.back();
-    }
-    Player& Host()
-    {
-        Player& host = NewPlayer(0);
-        host.G().OnKeyDown(kF4, 3);
-        EXPECT_TRUE(host.G().m_pSession && host.G().m_pSession->IsHost());
-        return host;
-    }
-    // A client that joins the first player by the quick start while the host answers.
-    Player& Join(const std::string& name, const std::string& version = "1.0")
-    {
-        Player& host = *m_players.front();
-        Player& client = NewPlayer(host.G().m_pSession->GetTcpPort());
-        client.G().m_strProductVersion = version;
-        client.G().m_pLobby->m_strPlayerName = name;
-        client.G().m_fnWhileWaiting = [this] { Tick(false); };
-        client.G().OnKeyDown(kF6, 3);
-        client.G().m_fnWhileWaiting = nullptr;
-        return client;
-    }
-    // One pass of every game's tick on a clock moved by 20 ms; `allClients` false ticks the host alone.
-    void Tick(bool all = true)
-    {
-        m_clock->Advance(20);
-        for (size_t i = 0; i < m_players.size() && (all || i == 0); ++i)
-            if (m_players[i]->game)
-                m_players[i]->game->Tick();
-    }
-    bool Until(const std::function<bool()>& done)
-    {
-        return nettest::WaitUntil(
-            [&] {
-                Tick();
-                return done();
-            },
-            20000);
-    }
-
-    std::unique_ptr<platform::ManualClock> m_clock;
-    std::vector<std::unique_ptr<Player>> m_players;
-};
+class NetGameTest : public NetGameFixture {};
 
 TEST_F(NetGameTest, ThreePlayersJoinShareTheRolesStartTogetherAndChatOnceEach)
 {
