@@ -40,6 +40,7 @@ bool IsAuthorityOnly(uint16_t id)
     case kGmSectionChiefs:
     case kGmScoreChange:
     case kGmFinalScore:
+    case kGmFinalCounts:
         return true;
     default:
         return false;
@@ -56,6 +57,7 @@ bool IsRelayed(uint16_t id)
     case kGmScoreChange:
     case kGmIAPPenalty:
     case kGmFinalScore:
+    case kGmFinalCounts:
         return false;
     default:
         return true;
@@ -139,6 +141,9 @@ void CGame::InstallHandlers()
             std::memcpy(m_aFinalScore.data(), p, n);
         m_pRules->m_scoring.ApplyFinalScore(p, n);
     });
+    // The counts travel too: a client's own were never counted (the old de-briefing showed it zeros).
+    SetMessageHandler(kGmFinalCounts,
+                      [this](const uint8_t* p, size_t n) { m_pRules->m_scoring.ApplyFinalCounts(p, n); });
     SetMessageHandler(kGmEventBatch, [this](const uint8_t* p, size_t n) {
         if (m_pIncidentWorld)
             m_pIncidentWorld->ApplyTileUpdates(p, n);

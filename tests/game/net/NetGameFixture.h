@@ -37,7 +37,12 @@ struct Player {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    CGame& G() { return *game; }
+    // Each player's program has its own game object: the one a call goes to is the process's game meanwhile.
+    CGame& G()
+    {
+        g_pGame = game.get();
+        return *game;
+    }
     RoleIF& Role() { return *game->m_pRole; }
     int32_t Id() { return game->m_pSession ? game->m_pSession->GetLocalPlayerId() : -1; }
     int CountLines(const std::string& text)
@@ -50,7 +55,7 @@ struct Player {
     void Click(const CScreenRect& rc)
     {
         const int x = rc.x + rc.width / 2, y = rc.y + rc.height / 2;
-        game->OnMouse(0x201, 1, static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x)), 1);
+        G().OnMouse(0x201, 1, static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x)), 1);
     }
 };
 
@@ -143,10 +148,12 @@ protected:
     // One pass of every game's tick on a clock moved by 20 ms; `allClients` false ticks the host alone.
     void Tick(bool all = true)
     {
+        CGame* const calling = g_pGame; // a client waiting inside a call goes on as the process's game
         m_clock->Advance(20);
         for (size_t i = 0; i < m_players.size() && (all || i == 0); ++i)
             if (m_players[i]->game)
-                m_players[i]->game->Tick();
+                m_players[i]->G().Tick();
+        g_pGame = calling;
     }
     bool Until(const std::function<bool()>& done)
     {

@@ -1,11 +1,17 @@
 // Whole games over loopback sessions in one process: a host and clients join through the lobby's quick starts,
 // receive the host's files, share the role grid, start together, chat once each; late and mismatched joins are
-// refused; a dropped player leaves and its id comes back clean.
+// refused; a dropped player leaves and its id comes back clean; every machine's de-briefing shows the host's
+// figures.
+#include "core/world/UnitTaskRecord.h"
 #include "game/app/Game.h"
 #include "game/screens/briefing/BriefingIF.h"
+#include "game/screens/debrief/DeBriefIF.h"
 #include "game/screens/hud/HUD.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "game/screens/role/RoleIF.h"
+#include "game/sim/Squad.h"
+#include "game/sim/SquadGame.h"
+#include "game/sim/SquadManager.h"
 #include "net/session/NetGameSession.h"
 #include "net/transport/NetPlayer.h"
 #include "platform/system/Clock.h"
@@ -197,3 +203,36 @@ TEST_F(NetGameTest, AnotherVersionIsRefusedWithBothVersions)
 }
 
 } // namespace
+
+TEST_F(NetGameTest, EveryMachineDebriefsWithTheHostsFigures)
+{
+    Player& host = Host();
+    Player& ann = Join("Ann");
+    ASSERT_TRUE(ann.G().m_pSession);
+    ASSERT_TRUE(IntoPlay());
+    // The host's simulation loses a civilian and lays a responder low.
+    CSquad* civilian = nullptr;
+    CSquad* responder = nullptr;
+    for (CSquad* s : host.G().m_pSquadGame->Scenario()->Units()) {
+        if (!civilian && s->AgencyKind() == 5 && !s->IsHidden())
+            civilian = s;
+        if (!responder && s->IsResponder() && !s->IsHidden())
+            responder = s;
+    }
+    ASSERT_TRUE(civilian && responder);
+    civilian->AddHealth(-1.0e6f);
+    responder->AddHealth(-0.5f * responder->m_pUnitRecord->m_fMaxHealth);
+    civilian->UpdateHealthState();
+    responder->UpdateHealthState();
+    ASSERT_EQ(civilian->m_nHealthState, kHealthKilled);
+    ASSERT_EQ(responder->m_nHealthState, kHealthIncapacitated);
+
+    host.G().PostGameSignal(kGmEndScenario); // the HUD's end command
+    ASSERT_TRUE(Until([&] { return (host.G().m_uMode & kModeDebrief) && (ann.G().m_uMode & kModeDebrief); }));
+    const DeBriefIF& ours = *host.G().m_pDebrief;
+    const DeBriefIF& theirs = *ann.G().m_pDebrief;
+    EXPECT_EQ(ours.m_anResults[DeBriefIF::kResCounts], 1);     // civilians killed
+    EXPECT_GE(ours.m_anResults[DeBriefIF::kResCounts + 3], 1); // responders incapacitated
+    EXPECT_EQ(theirs.m_anResults, ours.m_anResults);
+    EXPECT_EQ(theirs.m_astrResultText, ours.m_astrResultText);
+}
