@@ -1,6 +1,7 @@
 // Game messages: posting under authority, polling the session, reassembly, the dispatcher and its handlers.
 #include "game/app/Game.h"
 
+#include "game/app/FileTransfer.h"
 #include "game/screens/eoc/EOC.h"
 #include "game/screens/iap/IAP_PhaseIF.h"
 #include "game/rules/RulesGame.h"
@@ -300,12 +301,12 @@ void CGame::PollNetwork()
             break;
         case kPacketNamesRequest:
         case kPacketVersionRequest:
-        case 10:
-        case 12:
-        case 14:
-        case 16:
-        case 18:
-        case 20:
+        case kPacketScenarioRequest:
+        case kPacketAreaMapRequest:
+        case kPacketBitmapRequest:
+        case kPacketLogRequest:
+        case kPacketSaveDataRequest:
+        case kPacketAgenciesRequest:
             AnswerRequest(kind, sender);
             break;
         default:

@@ -60,6 +60,12 @@ public:
         Change([&] { m_bCut = true; });
     }
 
+    // What is left of the budget (kNoLimit: no limit).
+    long Budget()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nBudget;
+    }
     // The host's bytes passed on to the client, and those waiting in the relay.
     long Delivered() const { return m_nDelivered.load(); }
     long Waiting()

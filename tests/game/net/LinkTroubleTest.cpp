@@ -1,5 +1,6 @@
 // Network games over a link that misbehaves, on the shipped demo: a client whose host's bytes are held back
 // while the host stops a squad, joins over a slow link and over one cut while the files come.
+#include "game/app/FileTransfer.h"
 #include "game/sim/Squad.h"
 #include "game/sim/SquadGame.h"
 #include "game/sim/SquadManager.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,20 @@ protected:
         ASSERT_TRUE(Until([&] { return client.CountLines(mark) == 1 && client.G().m_pSession->QueuedCount() == 0; }));
         Ticks(10);
     }
+    // Ann joins through a relay that lets `step` bytes of the host's through each time the last ones have gone
+    // and she waits again; `onTurn` sees her at each turn of her waits.
+    Player& JoinSlowly(long step, const std::function<void(Player&)>& onTurn)
+    {
+        Player& host = m_players.empty() ? Host() : *m_players[0];
+        m_relay = std::make_unique<nettest::CLinkRelay>(host.G().m_pSession->GetTcpPort());
+        EXPECT_TRUE(m_relay->IsReady());
+        m_relay->SetBudget(step);
+        return JoinAt(m_relay->Port(), "Ann", "1.0", [this, step, onTurn](Player& ann) {
+            if (m_relay->Budget() == 0)
+                m_relay->AddBudget(step);
+            onTurn(ann);
+        });
+    }
     std::unique_ptr<nettest::CLinkRelay> m_relay;
     int m_nMarks = 0;
 };
@@ -79,6 +97,7 @@ TEST_F(LinkTroubleTest, AClientThatFellBehindStandsTheSquadWhereTheHostStoppedIt
     car->GiveOrder(host.Id(), kActMove, static_cast<int>(far->m_fX), static_cast<int>(far->m_fY), kSqPathRequest,
                    nullptr);
     Ticks(50); // a second of play: Ann's copy follows
+    CatchUp(ann);
     ASSERT_TRUE(car->m_nFlags & kSqMoving);
     ASSERT_TRUE(copy->m_fX != startX || copy->m_fY != startY);
 
@@ -96,6 +115,91 @@ TEST_F(LinkTroubleTest, AClientThatFellBehindStandsTheSquadWhereTheHostStoppedIt
     EXPECT_EQ(copy->m_fY, car->m_fY);
     EXPECT_EQ(copy->m_nState, car->m_nState);
     ExpectStandingSquadsAlike(host.G(), ann.G());
+}
+
+TEST_F(LinkTroubleTest, AJoinOverASlowLinkShowsWhatComesAndHowFar)
+{
+    std::vector<std::string> shown;
+    int frames = 0;
+    Player& ann = JoinSlowly(2048, [&](Player& p) {
+        const std::string& notice = p.G().m_pLobby->m_strNotice;
+        if (shown.empty() || shown.back() != notice)
+            shown.push_back(notice);
+        frames = p.G().m_stats.nFrames;
+    });
+    Player& host = *m_players[0];
+    ASSERT_TRUE(ann.G().m_pSession) << ann.G().m_pLobby->m_strNotice;
+    EXPECT_GT(frames, 20) << "the lobby was not drawn while the files came";
+    // Each file from "0" up to its whole size, which the host told; the area map in many steps.
+    const std::regex progress("Receiving (.+): ([0-9]+)( of ([0-9]+))? KB");
+    std::map<std::string, std::vector<int>> seen;
+    std::map<std::string, int> totals;
+    for (const std::string& text : shown) {
+        std::smatch m;
+        if (!std::regex_match(text, m, progress))
+            continue;
+        std::vector<int>& steps = seen[m[1]];
+        EXPECT_TRUE(steps.empty() || std::stoi(m[2]) >= steps.back()) << text;
+        steps.push_back(std::stoi(m[2]));
+        if (m[4].matched)
+            totals[m[1]] = std::stoi(m[4]);
+    }
+    for (const std::string what : {"the scenario", "the stations", "the agency list", "the area map"})
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& text) {
+            return text.rfind("Receiving " + what, 0) == 0;
+        })) << what;
+    const size_t packed = host.G().m_aSendFiles[kFileBitmap].size();
+    EXPECT_EQ(totals["the area map"], static_cast<int>((packed + 1023) / 1024));
+    EXPECT_GT(seen["the area map"].size(), 5u);
+    EXPECT_LE(seen["the area map"].front(), 1);
+    EXPECT_GE(seen["the area map"].back(), totals["the area map"] - 2);
+    for (const char* file : {"Millbrook.zri", "Millbrook.zra", "Millbrook.csv", "Maps/Millbrook_Area.bmp"})
+        EXPECT_EQ(demo_game::ReadFileText(ann.dir / "ScenarioFromHost" / file),
+                  demo_game::ReadFileText(host.dir / file))
+            << file;
+}
+
+// The area map fails half-way: the lobby says why, and what came whole is there whole while the area map is not
+// there at all, nor any piece of it.
+TEST_F(LinkTroubleTest, AFileThatFailsHalfWaySaysWhyAndLeavesNoPieceOfIt)
+{
+    struct Case {
+        const char* name;
+        bool damaged; // the host's area map is damaged, else the link is cut while it comes
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"the link is cut", false, "Connection lost while receiving the scenario."},
+        {"the host sends a damaged area map", true, "The scenario from Host could not be received."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_players.clear();
+        Player& host = Host();
+        if (c.damaged) {
+            std::vector<uint8_t>& packed = host.G().m_aSendFiles[kFileBitmap];
+            for (size_t i = packed.size() / 2; i < packed.size(); ++i)
+                packed[i] = static_cast<uint8_t>(i * 7);
+        }
+        Player& ann = JoinSlowly(2048, [&](Player& p) {
+            if (!c.damaged && p.G().m_pLobby->m_strNotice.rfind("Receiving the area map: 4", 0) == 0)
+                m_relay->Cut();
+        });
+        EXPECT_FALSE(ann.G().m_pSession);
+        EXPECT_TRUE(ann.G().m_uMode & kModeLobby);
+        EXPECT_EQ(ann.G().m_pLobby->m_strNotice, c.notice);
+        for (const char* file : {"Millbrook.zri", "Millbrook.zra", "Millbrook.csv"})
+            EXPECT_EQ(demo_game::ReadFileText(ann.dir / "ScenarioFromHost" / file),
+                      demo_game::ReadFileText(host.dir / file))
+                << file;
+        std::vector<std::string> maps;
+        for (const auto& entry : fs::directory_iterator(ann.dir / "ScenarioFromHost" / "Maps"))
+            maps.push_back(entry.path().filename().string());
+        EXPECT_EQ(maps, std::vector<std::string>{}) << "a piece of the area map was left";
+        // The host lets Ann go.
+        m_relay.reset();
+        EXPECT_TRUE(Until([&] { return !host.G().m_pSession->FindPlayer(1); }));
+    }
 }
 
 } // namespace
