@@ -527,4 +527,11 @@ void CSquad::ApplyPosition(float vx, float vy, float tx, float ty, float x, floa
     m_fY = y;
     m_nOrderPlayer = orderPlayer;
     PlaceSprite();
+    // A copy the message put elsewhere is seen from there, as after a step (the old copy kept the sight of where
+    // it had been until it moved again).
+    if (Apart(m_fX, m_fSeenX, 1) || Apart(m_fY, m_fSeenY, 1)) {
+        m_fSeenX = m_fX;
+        m_fSeenY = m_fY;
+        m_nVisFlags |= kVisMoved;
+    }
 }

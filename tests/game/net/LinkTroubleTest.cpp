@@ -1,6 +1,7 @@
 // Network games over a link that misbehaves, on the shipped demo: a client whose host's bytes are held back
 // while the host stops a squad, joins over a slow link and over one cut while the files come.
 #include "game/app/FileTransfer.h"
+#include "core/world/Sprite.h"
 #include "game/sim/Squad.h"
 #include "game/sim/SquadGame.h"
 #include "game/sim/SquadManager.h"
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(ann.G().m_pSession) << ann.G().m_pLobby->m_strNotice;
         ASSERT_TRUE(IntoPlay());
     }
-    // Every squad that stands still on the host stands at the same place on the client.
+    // Every squad that stands still on the host stands at the same place on the client, seen by the same.
     static void ExpectStandingSquadsAlike(CGame& host, CGame& client)
     {
         const CSquadManager& ours = *host.m_pSquadGame->Scenario();
@@ -54,6 +55,11 @@ protected:
                 EXPECT_EQ(copy->m_fY, s->m_fY) << "squad " << number;
                 EXPECT_EQ(copy->m_fVelX, 0.0f) << "squad " << number;
                 EXPECT_EQ(copy->m_fVelY, 0.0f) << "squad " << number;
+                // Seen by the same agencies, from where it stands.
+                ASSERT_TRUE(s->m_pSprite && copy->m_pSprite);
+                EXPECT_EQ(copy->m_pSprite->m_Placement.Flags & kVisAgencyBits,
+                          s->m_pSprite->m_Placement.Flags & kVisAgencyBits)
+                    << "squad " << number;
             }
     }
     // Until the client has taken and applied everything the host sent so far (a line sent after it has come).

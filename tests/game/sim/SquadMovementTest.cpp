@@ -286,6 +286,21 @@ TEST_F(SquadMovementTest, VisibilityByAgencyAndSightLines)
     EXPECT_EQ(hidden->m_pSprite->m_Placement.Flags & 0x1FFE0, 0x1FFE0);
 }
 
+// A stop message that puts a machine's copy elsewhere: its sight is taken from where it now stands.
+TEST_F(SquadMovementTest, ACopyPutElsewhereByAPositionMessageIsSeenFromThere)
+{
+    Side& side = MakeSide({"........", "........", "WWWWWWWW", "........"});
+    CSquad* police = AddSquad(side.Scenario(), kUnitSprite, 0, 16, 16, 0);
+    CSquad* fire = AddSquad(side.Scenario(), kUnitSprite, 1, 200, 16, 1);
+    Steps(1);
+    const int32_t police32 = 32 << 0, fire32 = 32 << 1;
+    ASSERT_EQ(fire->m_pSprite->m_Placement.Flags & 0x1FFE0, police32 | fire32);
+    police->ApplyPosition(0.0f, 0.0f, 16.0f, 112.0f, 16.0f, 112.0f, 0); // behind the wall, standing
+    Steps(1);
+    EXPECT_EQ(police->m_pSprite->m_Placement.Flags & 0x1FFE0, police32);
+    EXPECT_EQ(fire->m_pSprite->m_Placement.Flags & 0x1FFE0, fire32);
+}
+
 TEST_F(SquadMovementTest, GetInVehicleGivesUpWhenTheVehicleDrivesOff)
 {
     Side& side = MakeSide(OpenMap(8, 3));
