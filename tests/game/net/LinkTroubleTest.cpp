@@ -1,7 +1,7 @@
 // Network games over a link that misbehaves, on the shipped demo: a client whose host's bytes are held back
-// while the host stops a squad, joins over a slow link and over one cut while the files come.
-#include "game/app/FileTransfer.h"
+// while the host stops a squad, joins over a slow link, and joins whose area map fails half-way.
 #include "core/world/Sprite.h"
+#include "game/app/FileTransfer.h"
 #include "game/sim/Squad.h"
 #include "game/sim/SquadGame.h"
 #include "game/sim/SquadManager.h"
