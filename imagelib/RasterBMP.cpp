@@ -229,10 +229,17 @@ bool CRasterBMP::Decode(CRasterFile* hFile)
     if (GetEscape())
         return Fail("Cancelled");
 
+    // Goes to the pixel data; false when not one byte of it is there. Mended: a header and colour table with no
+    // pixels after them read as a picture of one colour.
     auto seekPixels = [&] {
         if (offBits)
             hFile->Seek(static_cast<int32_t>(static_cast<int64_t>(start) + offBits), SEEK_SET);
+        if (hFile->GetC() < 0)
+            return false;
+        hFile->Seek(-1, SEEK_CUR);
+        return true;
     };
+    const char* const noPixels = "BMP holds no pixel data";
     // Plain rows in one read; top-down rows each straight to its place, with no second picture to turn over.
     bool placed = false;
     auto readRows = [&] {
@@ -259,28 +266,32 @@ bool CRasterBMP::Decode(CRasterFile* hFile)
     case 1:
     case 4:
     case 8:
-        seekPixels();
+        if (bih.biCompression != kBiRgb && bih.biCompression != kBiRle8 && bih.biCompression != kBiRle4)
+            return Fail("compression type not supported");
+        if (!seekPixels())
+            return Fail(noPixels);
         if (bih.biCompression == kBiRgb)
             readRows();
         else if (bih.biCompression == kBiRle8)
             RasterDecodeRle8(*this, hFile);
-        else if (bih.biCompression == kBiRle4)
-            RasterDecodeRle4(*this, hFile);
         else
-            return Fail("compression type not supported");
+            RasterDecodeRle4(*this, hFile);
         break;
     case 16: {
         uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
         if (bih.biCompression == kBiBitfields)
             readMasks(masks);
+        if (!seekPixels())
+            return Fail(noPixels);
         if (!DecodeBitfields(hFile, bih, masks, start, offBits))
             return false;
         break;
     }
     case 24:
-        seekPixels();
         if (bih.biCompression != kBiRgb)
             return Fail("unknown compression");
+        if (!seekPixels())
+            return Fail(noPixels);
         readRows();
         break;
     case 32: {
@@ -290,6 +301,8 @@ bool CRasterBMP::Decode(CRasterFile* hFile)
         uint32_t masks[3] = {0, 0, 0};
         if (bih.biCompression == kBiBitfields)
             readMasks(masks);
+        if (!seekPixels())
+            return Fail(noPixels);
         if (!DecodeBitfields(hFile, bih, masks, start, offBits))
             return false;
         break;

@@ -13,6 +13,12 @@ uint32_t DepthFor(uint32_t colors)
     return colors <= 2 ? 1 : colors <= 16 ? 4 : 8;
 }
 
+// A frame's depth: its table's, deep enough to hold the transparent index even where that lies past the table.
+uint32_t FrameDepth(uint32_t colors, int32_t trans)
+{
+    return DepthFor(std::max<uint32_t>(colors, trans >= 0 ? static_cast<uint32_t>(trans) + 1 : 0));
+}
+
 bool ReadTable(GifInput& in, tag_TabCol& table)
 {
     uint8_t raw[768] = {};
@@ -45,7 +51,7 @@ tag_image Visible(const tag_image& image, const tag_dscgif& dscgif)
 // one before, and none is longer than the table.
 uint64_t MaxPixels(uint64_t bytes, int codeSize)
 {
-    if (codeSize < 2 || codeSize > 8)
+    if (codeSize < 2 || codeSize > 9)
         return 0;
     const uint64_t codes = bytes * 8 / static_cast<uint64_t>(codeSize + 1);
     if (codes <= 4096)
@@ -403,12 +409,12 @@ bool CRasterGIF::DecodeFrame(GifInput& in, const tag_image& image, const tag_Tab
         return Fail("Cancelled");
     if (trans >= 0) {
         st.lastTrans = true;
-        // As the frame's palette holds it: the table, then white up to the entries of its depth.
+        // As the frame's palette holds it: the table, then white up to entry 255.
         const uint32_t t = static_cast<uint32_t>(trans);
         rgb_color c{0, 0, 0};
         if (t < table.sogct)
             c = table.paleta[t];
-        else if (table.sogct && t < (1u << DepthFor(table.sogct)))
+        else if (table.sogct)
             c = rgb_color{255, 255, 255};
         st.lastTransColor = RGBQUAD{c.b, c.g, c.r, 0};
     }
@@ -427,7 +433,7 @@ bool CRasterGIF::DecodeFrame(GifInput& in, const tag_image& image, const tag_Tab
 bool CRasterGIF::ReadFrame(GifInput& in, const tag_image& image, const tag_image& at, const tag_TabCol& table,
                            int32_t trans, DecodeState& st, CRasterGIF& frame)
 {
-    const uint32_t bpp = DepthFor(table.sogct);
+    const uint32_t bpp = FrameDepth(table.sogct, trans);
     frame.CopyInfo(*this);
     if (!frame.Create(at.w, at.h, bpp, RASTER_FORMAT_GIF))
         return Fail(frame.GetLastError());

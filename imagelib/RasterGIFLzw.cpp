@@ -124,10 +124,11 @@ bool GifPixels::NextRow()
 void GifLzwDecoder::init_exp(int size)
 {
     const uint32_t clear = 1u << size;
+    // With a code size of 9 the roots past 255 name no palette entry: they give index 0.
     for (uint32_t i = 0; i < clear && i < 4096; ++i) {
         m_prefix[i] = 0;
-        m_suffix[i] = static_cast<uint8_t>(i);
-        m_first[i] = static_cast<uint8_t>(i);
+        m_suffix[i] = static_cast<uint8_t>(i < 256 ? i : 0);
+        m_first[i] = m_suffix[i];
         m_length[i] = 1;
     }
     m_codeSize = size + 1;
@@ -189,7 +190,7 @@ const char* GifLzwDecoder::ErrorText(int result)
     case GIF_LZW_NO_MEMORY:
         return "Can't allocate memory";
     case GIF_LZW_BAD_CODE_SIZE:
-        return "Corrupt GIF: minimum code size outside 2 to 8";
+        return "Corrupt GIF: minimum code size outside 2 to 9";
     case GIF_LZW_PAST_TABLE:
         return "Corrupt GIF: code past the code table";
     case GIF_LZW_NO_CLEAR:
@@ -199,7 +200,7 @@ const char* GifLzwDecoder::ErrorText(int result)
     }
 }
 
-// Mended: codes past the table, code sizes outside 2..8 and a missing first clear were read as a black picture;
+// Mended: codes past the table, code sizes outside 2..9 and a missing first clear were read as a black picture;
 // they now end the frame with their own result.
 int GifLzwDecoder::decoder(GifInput& in, uint32_t width, const LineOut& out_line)
 {
@@ -210,7 +211,7 @@ int GifLzwDecoder::decoder(GifInput& in, uint32_t width, const LineOut& out_line
     const int size = in.get_byte();
     if (size < 0)
         return GIF_LZW_DATA_ENDED;
-    if (size < 2 || size > 8 || width == 0) {
+    if (size < 2 || size > 9 || width == 0) {
         Finish(in);
         return GIF_LZW_BAD_CODE_SIZE;
     }

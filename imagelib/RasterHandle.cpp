@@ -93,6 +93,11 @@ bool CRaster::CreateFromHANDLE(const uint8_t* block, size_t size)
     const bool raw = bits > 8 || compression == 0;
     if (raw && (size - offset) / stride < height)
         return false;
+    // Mended: runs with not one byte after the colour table read as a blank picture.
+    if (!raw && size == offset) {
+        SetError("DIB holds no pixel data");
+        return false;
+    }
     // Runs, like rows, must be able to fill the picture before its memory is taken.
     if (!raw && !RasterDataCanFill(static_cast<uint64_t>(width) * height,
                                    RasterRleFillable(size - offset, compression == 1, bits))) {

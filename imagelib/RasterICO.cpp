@@ -189,16 +189,22 @@ std::vector<uint8_t> CRasterICO::MakeMask()
     const bool alpha = AlphaIsValid();
     const bool palAlpha = GetPalette() && AlphaPaletteIsEnabled() && AlphaPaletteIsValid();
     const bool trans = IsTransparent();
+    // Mended: palette pictures were masked by the transparent colour, which took every other index of that colour
+    // with it; they are masked by the index, true-colour pictures by the colour.
+    const bool byIndex = GetBpp() <= 8;
+    const int32_t ti = GetTransIndex();
     const RGBQUAD tc = GetTransColor();
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const int32_t ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
             bool masked = alpha && AlphaGet(ix, iy) == 0;
-            if (!masked && (palAlpha || trans)) {
+            if (!masked && trans && byIndex)
+                masked = GetPixelIndex(ix, iy) == ti;
+            if (!masked && (palAlpha || (trans && !byIndex))) {
                 RGBQUAD c = GetPixelColor(ix, iy, false);
                 if (palAlpha && c.rgbReserved == 0)
                     masked = true;
-                if (trans && SameRgb(c, tc))
+                if (trans && !byIndex && SameRgb(c, tc))
                     masked = true;
             }
             if (masked)

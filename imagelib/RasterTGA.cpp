@@ -171,6 +171,10 @@ bool CRasterTGA::Decode(CRasterFile* hFile)
     const bool hasMap = head.CmapType != 0 && head.CmapLength > 0;
     if (hasMap && entrySize != 15 && entrySize != 16 && entrySize != 24 && entrySize != 32)
         return Fail("bad TGA header");
+    // Mended: a mapped picture without its map was read as all black.
+    const bool mapped = (head.ImageType & 7) == 1;
+    if (mapped && !hasMap)
+        return Fail("Corrupt TGA: colour-mapped picture without a colour map");
 
     // What the file must still hold for all rows but the last, before any room is made for them.
     const uint32_t pixelBytes = BytesOf(depth);
@@ -195,6 +199,9 @@ bool CRasterTGA::Decode(CRasterFile* hFile)
     if (GetEscape())
         return Fail("Cancelled");
 
+    // A 32-bit map holds each entry's alpha; entries the map does not set stay opaque.
+    uint8_t mapAlpha[256];
+    std::memset(mapAlpha, 255, sizeof(mapAlpha));
     if (hasMap) {
         const uint32_t n = BytesOf(entrySize);
         uint8_t e[4];
@@ -206,8 +213,11 @@ bool CRasterTGA::Decode(CRasterFile* hFile)
                 From555(e, bgr);
             // Entry i of the map is colour index first + i.
             const uint32_t index = head.CmapIndex + i;
-            if (index < GetNumColors())
+            if (index < GetNumColors()) {
                 SetPaletteColor(static_cast<uint8_t>(index), bgr[2], bgr[1], bgr[0]);
+                if (n == 4)
+                    mapAlpha[index] = e[3];
+            }
         }
     }
     if ((head.ImageType & 7) == 3)
@@ -230,6 +240,23 @@ bool CRasterTGA::Decode(CRasterFile* hFile)
     }
     if ((head.ImagDesc & kRightToLeft) && !Mirror())
         return Fail("can't allocate memory");
+    // Mended: the alpha of a 32-bit map was dropped; each pixel now takes its entry's, as 32-bit pixels keep theirs.
+    if (mapped && entrySize == 32 && !ApplyMapAlpha(mapAlpha))
+        return Fail("can't allocate memory");
+    return true;
+}
+
+bool CRasterTGA::ApplyMapAlpha(const uint8_t mapAlpha[256])
+{
+    if (!AlphaCreate())
+        return false;
+    const uint32_t width = GetWidth(), height = GetHeight();
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* src = GetBits(y);
+        uint8_t* alpha = AlphaGetPointer(0, static_cast<int32_t>(y));
+        for (uint32_t x = 0; x < width; ++x)
+            alpha[x] = mapAlpha[src[x]];
+    }
     return true;
 }
 

@@ -32,6 +32,8 @@ public:
 
 protected:
     bool Fail(const char* text);
+    // Gives each pixel of a mapped picture the alpha of its map entry; false when the alpha channel can't be made.
+    bool ApplyMapAlpha(const uint8_t mapAlpha[256]);
     // Reads `count` pixels into the row from column `x0`; false when the stream ended first.
     bool ExpandUncompressedLine(uint8_t* pDest, const TGAHEADER& head, CRasterByteReader& in, uint32_t count,
                                 uint32_t row, uint32_t x0);

@@ -204,6 +204,9 @@ void CSpriteManager::AddSprite(CSprite* sprite, bool assignId)
             m_anIdCounters[counter] = static_cast<int32_t>(static_cast<uint32_t>(m_anIdCounters[counter]) + 1u);
         }
     }
+    // Mended: a sprite kept its template's zoom (or its old manager's), so one made while the wide view was shown
+    // was drawn at close-view size and place until the next zoom.
+    sprite->m_nZoom = m_nZoom;
     // Before the first sprite whose depth is not lower: the later of equal depths is drawn first.
     CSprite* at = m_pHead;
     while (at && at->m_nDepthKey < sprite->m_nDepthKey)
@@ -348,6 +351,7 @@ CSprite* CSpriteManager::StationAtPoint(int x, int y) const
 
 void CSpriteManager::SetZoom(int zoom)
 {
+    m_nZoom = zoom;
     for (CSprite* s = m_pHead; s; s = s->m_pNext)
         s->m_nZoom = zoom;
 }

@@ -64,7 +64,9 @@ public:
     std::vector<CSprite*> SpritesAtPoint(int x, int y) const;
     CSprite* StationAtPoint(int x, int y) const;
 
+    // Every sprite of the draw list takes the zoom, and so does each sprite added later.
     void SetZoom(int zoom);
+    int GetZoom() const { return m_nZoom; }
     void UpdateScreenRects(const RECT& view);
     int Draw(const RECT& view, CSurface* target);
     void SetSelectedSprite(CSprite* sprite, const RECT& view, int zoom);
@@ -170,6 +172,7 @@ private:
     TemplateSet m_Vehicles;
     TemplateSet m_Stations;
     CSurface* m_pViewSurface = nullptr;
+    int32_t m_nZoom = 0; // of the view the draw list is shown in
     CSprite* m_pSelectedSprite = nullptr;
     CSprite* m_pSelectionMarker = nullptr;
     int32_t m_anIdCounters[kIdCounters];

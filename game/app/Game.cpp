@@ -347,6 +347,8 @@ bool CGame::StartScenario()
         if (m_uMode & kModePaused)
             TogglePause();
     }
+    // A restored log shows its last page from the first frame (new lines redraw the panel; old ones did not).
+    m_pHUD->DrawMessages();
     return true;
 }
 

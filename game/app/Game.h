@@ -181,7 +181,11 @@ public:
     // Panels, area map and placements (InputPanels.cpp).
     bool OnPanelInput(int kind, int x, int y, uint32_t buttons);
     bool OnAreaMapInput(int kind, int x, int y, uint32_t buttons);
+    // Input states 5 to 10: the map click that places the facility, and the bar, which stays live.
+    void OnPlacingFacility(int state, int kind, int x, int y, uint32_t buttons);
     bool OnPlaceFacility(int state, int kind, int x, int y, uint32_t buttons);
+    // Leaves the placing: the arrow, the overlays as they were, input state 0.
+    void EndFacilityPlacement();
     void OnPlaceIncidentObject(int kind, int x, int y, uint32_t buttons);
     bool HoldsCommandRole() const;
     CSprite* SelectedStation() const;
@@ -452,8 +456,9 @@ private:
     int32_t LocalOrderPlayer() const; // the IAP block of a loaded game, for the IAP screen made at start
     int m_nCursorId = 1;
     int m_nCursorSet = 0;
+    uint32_t m_uMapKeyCharacter = 0; // the character of the map key just pressed, which must not be typed
     uint32_t m_uLastAutoRepeat = 0;
-    uint32_t m_uLastPanelState = 0;
+    uint32_t m_uLastPanelState = 0; // the message state and the running bit the panel was last drawn for
     uint32_t m_uLastRoleOr = 0;
     int m_nLastRoleCount = 0;
     std::array<uint8_t, 32> m_aClockState{};

@@ -147,12 +147,7 @@ void CGame::RouteInputState(int kind, int x, int y, uint32_t buttons)
         if (!infoBoxTakes() && !OnAreaMapInput(kind, x, y, buttons))
             OnPanelInput(kind, x, y, buttons);
     } else if (state >= 5 && state <= 10) {
-        if (OnPlaceFacility(state, kind, x, y, buttons)) {
-            SetMouseCursor(kCursorArrow);
-            if (m_pHUD)
-                m_pHUD->RestoreOverlays();
-            m_nInputState = 0;
-        }
+        OnPlacingFacility(state, kind, x, y, buttons);
     } else if (state == 11) {
         OnPlaceIncidentObject(kind, x, y, buttons);
     }
@@ -161,6 +156,7 @@ void CGame::RouteInputState(int kind, int x, int y, uint32_t buttons)
 bool CGame::OnKeyDown(uint32_t code, int kind)
 {
     (void)kind;
+    m_uMapKeyCharacter = 0;
     if (!m_pHUD && code == kVkEscape && !(m_uMode & (kModeLobby | kModeBriefing | kModeRoleSelect | kModeDebrief)))
         return true;
     // While a save is being named the keys are the save dialog's (it takes their characters).
@@ -204,7 +200,9 @@ bool CGame::OnKeyDown(uint32_t code, int kind)
             TogglePause();
         PlaySound(0);
     } else if (m_pMap && m_pSquadGame && OnPlayKey(code)) {
-        // Keys of play: escape chain, map scrolling and zoom.
+        // Keys of play: escape chain, map scrolling and zoom. A zoom key's character, which the window sends
+        // next, is not typed into the chat line.
+        m_uMapKeyCharacter = code == kVkAdd ? '+' : code == kVkSubtract ? '-' : 0;
     } else if (m_pHUD && !(m_uMode & (kSplashBits | kModeCredits)) && code != kVkEscape && code != kVkPrior &&
                code != kVkNext && code != kVkEnd && code != kVkHome) {
         RouteKey(code);
@@ -250,6 +248,10 @@ void CGame::RouteKey(uint32_t code)
 
 void CGame::OnChar(uint32_t character)
 {
+    const uint32_t mapKey = m_uMapKeyCharacter;
+    m_uMapKeyCharacter = 0;
+    if (mapKey != 0 && character == mapKey)
+        return;
     if (m_uMode & kModeDebrief) {
         if (m_pDebrief)
             m_pDebrief->OnChar(character);

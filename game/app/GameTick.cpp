@@ -276,10 +276,13 @@ void CGame::LogicStep(uint32_t now)
             break;
         }
     }
-    if (m_uMessageState != m_uLastPanelState) {
+    // The panel's layout follows the message state, and its colours whether play runs: a client's restored log,
+    // drawn before the host's start arrived, is drawn again once it has.
+    const uint32_t panelState = m_uMessageState | (m_uMode & kModeRunning);
+    if (panelState != m_uLastPanelState) {
         if (m_pHUD)
             m_pHUD->DrawMessages();
-        m_uLastPanelState = m_uMessageState;
+        m_uLastPanelState = panelState;
     }
 }
 

@@ -35,9 +35,21 @@ constexpr int kAreaMenuSquad = 2;
 struct CFacilityPlacement {
     uint32_t uBit;
     int nSprite;
+    const char* szName;
 };
-constexpr CFacilityPlacement kFacilities[6] = {{0x1, 191}, {0x2, 192},  {0x4, 193},
-                                               {0x8, 194}, {0x10, 195}, {0x20, 196}};
+constexpr CFacilityPlacement kFacilities[6] = {
+    {0x1, 191, "Command Post"},       {0x2, 192, "Base"},
+    {0x4, 193, "Staging Area"},       {0x8, 194, "Casualty Collection Center"},
+    {0x10, 195, "Evacuation Center"}, {0x20, 196, "Media Center"}};
+
+// Whether the incident world shows a flagged zone that still waits for a facility.
+bool HasFlaggedZone(const CIncidentWorld& world)
+{
+    for (const CIncidentNode* n = world.ZoneNodes().Head(); n; n = n->m_pNext)
+        if (n->m_nType == kIncFlaggedZone && !n->IsHidden())
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -95,7 +107,8 @@ bool CGame::OnPanelInput(int kind, int x, int y, uint32_t buttons)
         const bool eocMenu = menuShown && m_pEOC && m_pPopupView->GetOpenMenu() == m_pEOC->PlayerMenu();
         const int choice = menuShown ? m_pPopupView->OnClick(x, y, 1) : -1;
         if (choice == -1) {
-            if ((m_pEOC && m_pEOC->OnClick(x, y, buttons, m_pPopupView.get())) || (m_pIAP && m_pIAP->OnClick(x, y, buttons))) {
+            if ((m_pEOC && m_pEOC->OnClick(x, y, buttons, m_pPopupView.get())) ||
+                (m_pIAP && m_pIAP->OnClick(x, y, buttons))) {
                 taken = true;
             } else if (m_pHUD) {
                 const int code = (buttons & 1)   ? m_pHUD->OnLeftClick(x, y, buttons, m_pPopupView.get())
@@ -296,6 +309,9 @@ bool CGame::OnAreaMenuChoice(int choice)
         if (choice >= 0 && choice <= 5) {
             const bool sent = area->RequestDispatch(station, choice);
             PlaySound(sent ? 0 : 2);
+            // The station's page counts what is left there (a client's count falls when the host's copy comes).
+            if (sent && m_pHUD)
+                m_pHUD->DrawInfoPanel(m_pDisplay.get(), -1);
             return sent;
         }
         if (choice == 7 && m_pInfoBox) {
@@ -329,8 +345,10 @@ bool CGame::OnAreaMenuChoice(int choice)
 
 void CGame::SayWhyRefused(const std::string& why)
 {
+    // A system line: no player's name in front, so neither the panel nor the de-briefing's chat history shows it
+    // as something the player said.
     if (!why.empty())
-        AddMessage(why, -1, kMsgChat, 0, kSenderSystem);
+        AddMessage(why, -1, kMsgChat, 0, kSenderNotice);
 }
 
 void CGame::SayWhyNotDispatched()
@@ -368,6 +386,35 @@ void CGame::SayWhyNotDispatched()
 
 // ---- placements ----
 
+void CGame::OnPlacingFacility(int state, int kind, int x, int y, uint32_t buttons)
+{
+    // The bar works on while a facility is placed: its hover follows the pointer, and a click on it (COMMAND, say)
+    // stops the placing and does what it does in play.
+    if (m_pHUD && kind == 0) {
+        m_pHUD->OnMouseMove(x, y, buttons);
+        if (y < kHudBandTop)
+            SetMouseCursor(kCursorTarget); // the bar shows the arrow
+    } else if (m_pHUD && kind == 2) {
+        m_pHUD->OnMouseUp(x, y, buttons);
+    }
+    if (kind == 1 && y >= kHudBandTop) {
+        EndFacilityPlacement();
+        RouteInputState(kind, x, y, buttons);
+        return;
+    }
+    if (OnPlaceFacility(state, kind, x, y, buttons))
+        EndFacilityPlacement();
+}
+
+void CGame::EndFacilityPlacement()
+{
+    SetMouseCursor(kCursorArrow);
+    if (m_pHUD)
+        m_pHUD->RestoreOverlays();
+    m_nInputState = 0;
+    m_nHudSubState = 0;
+}
+
 bool CGame::OnPlaceFacility(int state, int kind, int x, int y, uint32_t buttons)
 {
     if (kind != 1 || !(buttons & 1) || state < 5 || state > 10)
@@ -378,11 +425,20 @@ bool CGame::OnPlaceFacility(int state, int kind, int x, int y, uint32_t buttons)
     if (y < kHudBandTop && world && m_pPathData && ScreenToWorld(x, y, wx, wy))
         tile = m_pPathData->GetTileAt(wx, wy);
     const CIncidentNode* zone = tile ? world->ZoneNodeAt(tile) : nullptr;
+    const CFacilityPlacement& facility = kFacilities[state - 5];
     if (!zone || zone->m_nType != kIncFlaggedZone) {
         PlaySound(2);
+        // Where it can go, and how to stop.
+        const std::string name = facility.szName;
+        if (y < kHudBandTop && world && HasFlaggedZone(*world))
+            SayWhyRefused("The " + name +
+                          " goes on a flagged zone: click inside one of the marked areas on the map, "
+                          "or press Escape to stop placing it.");
+        else if (y < kHudBandTop)
+            SayWhyRefused("No flagged zone is waiting for a facility, and the " + name +
+                          " can only go on one. Press Escape to stop placing it.");
         return false;
     }
-    const CFacilityPlacement& facility = kFacilities[state - 5];
     if (m_pEOCUnitData)
         m_pEOCUnitData->m_uFacilityFlags |= facility.uBit;
     // The flagged zone becomes the facility; one fewer zone waits for a designation.

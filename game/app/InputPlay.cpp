@@ -461,10 +461,7 @@ bool CGame::OnPlayKey(uint32_t code)
             m_pIAP->Close();
             SetPaused(false);
         } else if (m_nInputState >= 5 && m_nInputState <= 10) {
-            if (m_pHUD)
-                m_pHUD->RestoreOverlays();
-            m_nInputState = 0;
-            SetMouseCursor(kCursorArrowId);
+            EndFacilityPlacement();
         } else if ((m_nInputState == 1 && m_nHudSubState >= 1 && m_nHudSubState <= 5) || m_nInputState == 3 ||
                    m_nInputState == 11) {
             m_nInputState = 0;

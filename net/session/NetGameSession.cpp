@@ -305,7 +305,7 @@ std::vector<COutboundPacket> CNetGameSession::TakeOutbound()
 
 // ---- receive threads: check and queue ----
 
-bool CNetGameSession::QueueCopy(const uint8_t* data, size_t length, int32_t origin)
+bool CNetGameSession::QueueCopy(const uint8_t* data, size_t length, int32_t origin, bool passedOn)
 {
     CNetBuffer* buffer = m_received.GetBuffer(kGamePacketSize);
     if (!buffer)
@@ -316,6 +316,7 @@ bool CNetGameSession::QueueCopy(const uint8_t* data, size_t length, int32_t orig
         buffer->nOrigin = origin;
         m_anQueuedFrom[static_cast<size_t>(origin)] += buffer->nSize;
     }
+    buffer->bPassedOn = passedOn;
     if (m_received.PushBack(buffer))
         return true;
     Unqueued(*buffer);
@@ -344,7 +345,7 @@ void CNetGameSession::QueueEvent(uint16_t type, int32_t a, const std::string& te
     QueueCopy(w.Bytes(), w.Size());
 }
 
-bool CNetGameSession::OnAppData(const uint8_t* data, size_t length, int32_t fromId)
+bool CNetGameSession::OnAppData(const uint8_t* data, size_t length, int32_t fromId, bool passedOn)
 {
     std::string why;
     const bool fromClient = CNetManager::IsHost();
@@ -380,9 +381,13 @@ bool CNetGameSession::OnAppData(const uint8_t* data, size_t length, int32_t from
         EndOverLimit(fromId);
         return false;
     }
-    if (!QueueCopy(data, length, counted ? fromId : -1))
+    // Lines and status go on to the others as they come: the host applies them as every other machine does,
+    // even should their sender be ended before the window thread takes them. (The old host dropped them with the
+    // ended flooder's backlog, so its log lacked lines every player saw.)
+    const bool relayed = type == kTypeText || type == kTypeStatus;
+    if (!QueueCopy(data, length, counted ? fromId : -1, relayed && passedOn))
         return false;
-    return type == kTypeText || type == kTypeStatus;
+    return relayed;
 }
 
 void CNetGameSession::OnReceiveEnded(int32_t id, bool discard)
@@ -390,7 +395,8 @@ void CNetGameSession::OnReceiveEnded(int32_t id, bool discard)
     if (id < 1 || static_cast<size_t>(id) >= m_anQueuedFrom.size())
         return;
     m_aTextAllowance[static_cast<size_t>(id)].Reset();
-    // What a connection ended for its conduct, or never let in, queued goes with it.
+    // What a connection ended for its conduct, or never let in, queued goes with it, but for what the host has
+    // passed on already (the others apply that).
     if (discard)
         m_anQueuedFrom[static_cast<size_t>(id)] -= m_received.DropFrom(id);
 }

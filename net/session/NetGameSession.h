@@ -174,7 +174,7 @@ public:
 
 protected:
     void OnDeletePlayer(int32_t id) override;
-    bool OnAppData(const uint8_t* data, size_t length, int32_t fromId) override;
+    bool OnAppData(const uint8_t* data, size_t length, int32_t fromId, bool passedOn) override;
     void OnPlayerId(int32_t id) override;
     void OnPlayerInfo(const std::string& name, int32_t id) override;
     void OnTimeSync(int32_t hostClock) override;
@@ -190,8 +190,9 @@ private:
     // Closes a dropped player's connection once the drop is sent.
     void EndDropped(int32_t id);
     void QueueEvent(uint16_t type, int32_t a, const std::string& text = {});
-    // False when the packet could not be queued.
-    bool QueueCopy(const uint8_t* data, size_t length, int32_t origin = -1);
+    // False when the packet could not be queued. `passedOn`: the host relays it, so it stays when its origin's
+    // backlog is dropped.
+    bool QueueCopy(const uint8_t* data, size_t length, int32_t origin = -1, bool passedOn = false);
     void Unqueued(const CNetBuffer& buffer);
     // Applies one queued event on the window thread; true when `packet` is to go to the caller.
     bool ApplyQueued(std::vector<uint8_t>& packet);

@@ -40,6 +40,7 @@ bool FrameAllowed(uint16_t type, int32_t length, bool atHost)
     case GNSYS_JOIN_REQUEST:
         return atHost;
     case GNSYS_APP_DATA:
+    case GNSYS_PING: // both sides ping a quiet connection
         return true;
     default:
         return !atHost;

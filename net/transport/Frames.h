@@ -11,7 +11,7 @@ enum ENetFrame : uint16_t {
     GNSYS_PLAYER_INFO = 0x8001,   // host: a player's id and name
     GNSYS_DELETE_PLAYER = 0x8002, // host: a player left
     GNSYS_PLAYER_ID = 0x8003,     // host, on accept: the new player's id
-    GNSYS_PING = 0x8004,          // the sender's clock
+    GNSYS_PING = 0x8004,          // either side of a quiet connection: the sender's clock
     GNSYS_PING_REPLY = 0x8005,    // client: the answering player's id
     GNSYS_APP_DATA = 0x8006,      // session packets
     GNSYS_JOIN_REQUEST = 0x8007,  // client: name and password
@@ -33,7 +33,7 @@ constexpr size_t kNameField = 32;
 
 // The total length a frame type must have (app data: at least the header), or -1 for an unknown type.
 int32_t FrameTableLength(uint16_t type);
-// May this side take a frame of this type and length (host: 0x8005 to 0x8007; client: 0x8001 to 0x8004, 0x8006,
+// May this side take a frame of this type and length (host: 0x8004 to 0x8007; client: 0x8001 to 0x8004, 0x8006,
 // 0x8008; each at its table length)?
 bool FrameAllowed(uint16_t type, int32_t length, bool atHost);
 

@@ -46,6 +46,11 @@ uint32_t CNetManager::Now() const
     return m_config.fnClock ? m_config.fnClock() : platform::GetTickCount();
 }
 
+bool CNetManager::ClockIsDriven() const
+{
+    return m_config.fnClock || platform::IsClockDriven();
+}
+
 // ---- user list ----
 
 bool CNetManager::LoadUserList(const std::string& path)
@@ -361,14 +366,8 @@ void CNetManager::SendPingReply()
 
 void CNetManager::SendPing(int32_t id)
 {
-    NetPlayer* connection = FindConnection(id);
-    if (!connection)
-        return;
-    uint8_t frame[16];
-    WriteFrameHeader(frame, 16, GNSYS_PING, 0, id);
-    WriteI32At(frame + 12, static_cast<int32_t>(Now()));
-    connection->MarkPingSent(Now());
-    connection->QueueMessage(frame, id);
+    if (NetPlayer* connection = FindConnection(id))
+        connection->QueuePing();
 }
 
 // ---- receiving ----
@@ -415,8 +414,9 @@ void CNetManager::Dispatch(const uint8_t* frame, int32_t length, int32_t connect
         break;
     }
     case GNSYS_PING:
-        // A ping names the client it is for.
-        if (target != m_nOwnId.load())
+        // A client's ping only tells the host the client is there (its bytes came); the host keeps its own clock.
+        // A host's ping names the client it is for.
+        if (atHost || target != m_nOwnId.load())
             return;
         OnTimeSync(ReadI32At(body));
         SendPingReply();
@@ -431,16 +431,16 @@ void CNetManager::Dispatch(const uint8_t* frame, int32_t length, int32_t connect
         if (atHost && !connection.IsJoined())
             return; // nothing but the join before the join
         // What a player not let in (yet) sends is for the host alone.
-        const bool mayRelay = !atHost || connection.IsAdmitted();
+        NetPlayer* to = atHost && target != kTargetAll && target != 0 ? FindConnection(target) : nullptr;
+        const bool passedOn = atHost && connection.IsAdmitted() && (target == kTargetAll || (to && to->IsJoined()));
         if (length == static_cast<int32_t>(kFrameHeader))
             platform::DebugOutput("GNSYS_APP_DATA - 0 or less bytes left:");
-        const bool relay = OnAppData(body, static_cast<size_t>(length) - kFrameHeader, connectionId);
+        const bool relay = OnAppData(body, static_cast<size_t>(length) - kFrameHeader, connectionId, passedOn);
         // The host passes a client's lines and status on, unchanged, to all or to one joined player.
-        if (atHost && relay && mayRelay && target != 0) {
-            NetPlayer* to = target == kTargetAll ? nullptr : FindConnection(target);
+        if (relay && passedOn) {
             if (target == kTargetAll)
                 RouteFrom(frame, true);
-            else if (to && to->IsJoined())
+            else
                 to->QueueMessage(frame, target, true);
         }
         break;

@@ -22,6 +22,14 @@ class NetPlayer;
 class CNetManager;
 class CUserAccount;
 
+// When a joined connection speaks up and when its silence means the peer is gone: a side that has sent nothing
+// for `uPingIdleMs` sends a ping, and one that has received no byte at all for `uSilenceMs` takes the connection
+// as lost, whether or not a frame is half read.
+struct CNetLiveness {
+    uint32_t uPingIdleMs = 5000;
+    uint32_t uSilenceMs = 30000;
+};
+
 // Where a network object listens or connects; tests and the headless player give their own.
 struct CNetConfig {
     static constexpr int kDefaultTcpPort = 19710;
@@ -31,6 +39,7 @@ struct CNetConfig {
     uint32_t uBindAddress = 0; // host order; 0: the machine's own address
     // The millisecond clock of time-outs; empty: the tick count.
     std::function<uint32_t()> fnClock;
+    CNetLiveness liveness;
 };
 
 // The host's listener: the TCP accept thread and the UDP discovery thread.
@@ -112,6 +121,8 @@ public:
     int GetTcpPort() const;
     int GetUdpPort() const;
     NetPlayer* FindConnection(int32_t id);
+    // A client's connection to its host, or null.
+    const NetPlayer* GetClientConnection() const { return m_pClient.get(); }
 
     void SendAppData(int32_t target, const void* data, size_t length);
     // Several pieces of app data for one target, one frame each, queued together.
@@ -121,7 +132,7 @@ public:
     void SendAllPlayerInfo(int32_t newId);
     void SendDeletePlayer(int32_t id);
     void SendPingReply();
-    // Sends a ping with the clock to one client (nothing in the game sends one; tools and tests do).
+    // Sends a ping with the clock to one client now (the connections ping by themselves when idle).
     void SendPing(int32_t id);
 
     // Announces a joined player to everyone (once); false when it is not joined or was announced already.
@@ -137,6 +148,9 @@ public:
     // `discard`: it was ended for its conduct or never let in, and what it sent is to go with it.
     void ReceiveEnded(int32_t id, bool discard) { OnReceiveEnded(id, discard); }
     uint32_t Now() const;
+    const CNetLiveness& Liveness() const { return m_config.liveness; }
+    // Whether the clock is driven by hand: waiters then look at it often instead of sleeping until a time.
+    bool ClockIsDriven() const;
 
     static void DefaultHandler(void*) {}
 
@@ -148,8 +162,9 @@ protected:
     // Handlers, called on the connection threads.
     virtual void OnJoinRequest(const std::string& name, const std::string& password, int32_t connectionId);
     virtual void OnDeletePlayer(int32_t) {}
-    // App data from a connection; true when the host may relay it to its target.
-    virtual bool OnAppData(const uint8_t*, size_t, int32_t /*fromId*/) { return false; }
+    // App data from a connection; true when the host may relay it to its target. `passedOn`: the host passes it on
+    // when the handler says it may (a client's data for all or for another joined player).
+    virtual bool OnAppData(const uint8_t*, size_t, int32_t /*fromId*/, bool /*passedOn*/) { return false; }
     virtual void OnJoinResult(int32_t) {}
     virtual void OnPlayerId(int32_t) {}
     virtual void OnPlayerInfo(const std::string& name, int32_t id);

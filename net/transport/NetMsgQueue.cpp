@@ -33,6 +33,7 @@ CNetBuffer* CNetMsgQueue::GetBuffer(uint32_t size)
                 m_free.Remove(buffer);
                 m_nFreeBytes -= size;
                 buffer->nOrigin = -1;
+                buffer->bPassedOn = false;
                 return buffer;
             }
         }
@@ -167,7 +168,7 @@ size_t CNetMsgQueue::DropFrom(int32_t origin)
     CNetList::Node* node = m_queue.Head();
     while (node) {
         auto* buffer = static_cast<CNetBuffer*>(node->pItem);
-        if (buffer->nOrigin != origin) {
+        if (buffer->nOrigin != origin || buffer->bPassedOn) {
             node = node->pNext;
             continue;
         }

@@ -12,7 +12,8 @@
 struct CNetBuffer {
     uint32_t nSize = 0;
     uint8_t* pData = nullptr;
-    int32_t nOrigin = -1; // the connection it came from, where its owner counts that
+    int32_t nOrigin = -1;   // the connection it came from, where its owner counts that
+    bool bPassedOn = false; // already passed on to others: dropping its origin's backlog keeps it
 };
 
 // Buffers wait in the queue; sent or taken ones go to a free list and are handed out again for the same size.
@@ -49,7 +50,8 @@ public:
     size_t TakeFront(CNetBuffer** out, size_t most);
     // Puts a buffer that is in no list (taken, or got and not pushed) on the free list.
     void ReturnBuffer(CNetBuffer* buffer);
-    // Moves every queued buffer that came from `origin` to the free list; returns their bytes.
+    // Moves every queued buffer that came from `origin` and was not passed on to the free list; returns their
+    // bytes.
     size_t DropFrom(int32_t origin);
     // Moves every queued buffer to the free list.
     void Clear();

@@ -20,6 +20,9 @@ constexpr size_t kReceiveCapacity = 16 * 1024;
 constexpr size_t kBatch = 64;
 // While a frame or a send is stuck, the threads look at the clock this often.
 constexpr int kStuckPollMs = 100;
+// A clock driven by hand (a test's) may run many times faster than real time: a liveness wait looks at it this
+// often, so pings go out before the clock has run far past their time.
+constexpr int kDrivenPollMs = 10;
 // A woken sender lets a burst (one tick's messages) gather while it still grows, looking this often, for at
 // most this long; the burst then leaves in a few writes instead of one segment a message.
 constexpr auto kGatherStep = std::chrono::microseconds(100);
@@ -65,6 +68,8 @@ bool NetPlayer::Start(platform::net::TcpSocket socket, int32_t id, int bufferSiz
     m_nThreadsLeft = 2;
     m_bMustJoin = mustJoin;
     m_uStartedAt = Now();
+    m_uHeardAt = m_uStartedAt;
+    m_uSentAt = m_uStartedAt;
     m_uHalfRoundTrip = 0;
     m_stopEvent.Reset();
     m_sendEvent.Reset();
@@ -121,6 +126,35 @@ void NetPlayer::OnPingReply(uint32_t now)
 {
     m_uHalfRoundTrip = (now - m_uPingTime.load()) / 2;
     m_uFlags &= ~kPingPending;
+}
+
+bool NetPlayer::KeepsAlive() const
+{
+    return !m_bMustJoin.load() || (m_uFlags.load() & kAdmitted);
+}
+
+bool NetPlayer::QueuePing()
+{
+    const uint32_t now = Now();
+    const bool atHost = m_bMustJoin.load();
+    const int32_t id = m_nId.load();
+    uint8_t frame[16];
+    WriteFrameHeader(frame, 16, GNSYS_PING, 0, atHost ? id : 0);
+    WriteI32At(frame + 12, static_cast<int32_t>(now));
+    // Marked before it can go: the reply may come back before Enqueue returns.
+    if (atHost)
+        MarkPingSent(now);
+    const uint8_t* frames[1] = {frame};
+    return Enqueue(frames, 1, false, atHost ? id : -1, false);
+}
+
+int NetPlayer::MsUntil(uint32_t due) const
+{
+    const int32_t left = static_cast<int32_t>(due - Now());
+    if (left <= 0)
+        return 0;
+    // A clock moved by hand may jump past the time: look at it again soon.
+    return m_pOwner->ClockIsDriven() ? std::min(left, kDrivenPollMs) : left;
 }
 
 // ---- queueing ----
@@ -293,6 +327,7 @@ bool NetPlayer::ReadFrames(bool& partial, uint32_t& partialSince)
             return false;
         }
         m_nHave += got;
+        m_uHeardAt = Now();
         bool bad = false;
         const size_t pos = CutFrames(
             m_aReceive.data(), m_nHave,
@@ -323,14 +358,28 @@ bool NetPlayer::ReadFrames(bool& partial, uint32_t& partialSince)
     }
 }
 
-bool NetPlayer::HasReceiveDeadline(bool partial) const
+int NetPlayer::ReceiveWaitMs() const
 {
-    return partial || m_bEnding.load() || (m_bMustJoin && !(m_uFlags.load() & kAdmitted));
+    // The tighter rules of a connection not let in, and an ending one's, are looked at often.
+    if (m_bEnding.load() || !KeepsAlive())
+        return kStuckPollMs;
+    return MsUntil(m_uHeardAt.load() + m_pOwner->Liveness().uSilenceMs + 1);
 }
 
-const char* NetPlayer::ReceiveDeadlinePassed(bool partial, uint32_t partialSince) const
+const char* NetPlayer::ReceiveDeadlinePassed(bool partial, uint32_t partialSince, bool& lost) const
 {
     const uint32_t now = Now();
+    lost = false;
+    if (m_bEnding.load() && PastEnd())
+        return "NetPlayer, the peer of a dropped connection did not close it: the connection ends";
+    // A joined connection lives while bytes come, however slowly a frame comes: a link that stalls a few seconds
+    // costs no one their place; one silent past the limit is taken as gone. (The old receiver ended a joined
+    // connection whose frame stalled 5 s half read, and kept one silent between frames for minutes.)
+    if (KeepsAlive()) {
+        lost = now - m_uHeardAt.load() > m_pOwner->Liveness().uSilenceMs;
+        return lost ? "NetPlayer, nothing came from the peer within the liveness limit: the connection is lost"
+                    : nullptr;
+    }
     if (partial) {
         uint32_t allowance = kFrameGraceMs;
         if (m_nHave >= 4) {
@@ -341,9 +390,7 @@ const char* NetPlayer::ReceiveDeadlinePassed(bool partial, uint32_t partialSince
         if (now - partialSince > allowance)
             return "NetPlayer, a frame came slower than 128 bytes a second: the connection ends";
     }
-    if (m_bEnding.load() && PastEnd())
-        return "NetPlayer, the peer of a dropped connection did not close it: the connection ends";
-    if (m_bMustJoin) {
+    if (m_bMustJoin.load()) {
         const uint32_t flags = m_uFlags.load();
         if (!(flags & kJoined) && now - m_uStartedAt > kJoinDeadlineMs)
             return "NetPlayer, no join request came within 10 seconds: the connection ends";
@@ -359,9 +406,19 @@ void NetPlayer::ReceiveLoop()
     bool partial = false;      // a frame is half read
     uint32_t partialSince = 0; // since when its first bytes came
     while (!m_bStop.load()) {
-        if (const char* why = ReceiveDeadlinePassed(partial, partialSince)) {
+        bool lost = false;
+        const char* why = ReceiveDeadlinePassed(partial, partialSince, lost);
+        // Bytes may wait unread (this program did not run for a while): they are heard before the verdict.
+        if (why && lost) {
+            if (!ReadFrames(partial, partialSince))
+                break;
+            why = ReceiveDeadlinePassed(partial, partialSince, lost);
+        }
+        if (why) {
             platform::DebugOutput(why);
-            m_bEndedHere = true;
+            // A peer gone quiet takes the path of one that closed; the others were ended for their conduct.
+            if (!lost)
+                m_bEndedHere = true;
             break;
         }
         WaitItem items[3];
@@ -371,7 +428,7 @@ void NetPlayer::ReceiveLoop()
         items[1].bRead = true;
         items[2].nHandle = m_receiveWake.Handle();
         items[2].bRead = true;
-        const int n = WaitAny(items, 3, HasReceiveDeadline(partial) ? kStuckPollMs : -1);
+        const int n = WaitAny(items, 3, ReceiveWaitMs());
         if (n < 0 || items[1].bReadable || m_bStop.load())
             break;
         if (items[2].bReadable)
@@ -383,12 +440,19 @@ void NetPlayer::ReceiveLoop()
     std::vector<uint8_t>().swap(m_aReceive);
     m_nHave = 0;
     // A host's connection ended for its conduct, or never let in, takes what it sent along.
-    m_pOwner->ReceiveEnded(id, m_bMustJoin && (m_bEndedHere.load() || !m_bLetIn.load()));
+    m_pOwner->ReceiveEnded(id, m_bMustJoin.load() && (m_bEndedHere.load() || !m_bLetIn.load()));
     m_uFlags &= ~kReceiving;
     ThreadEnded();
 }
 
 // ---- sending ----
+
+int NetPlayer::IdleWaitMs() const
+{
+    if (m_bEnding.load() || !KeepsAlive())
+        return -1;
+    return MsUntil(m_uSentAt.load() + m_pOwner->Liveness().uPingIdleMs);
+}
 
 void NetPlayer::GatherBurst()
 {
@@ -428,14 +492,22 @@ void NetPlayer::SendLoop()
                     std::lock_guard<std::mutex> guard(m_socketLock);
                     m_socket.ShutdownWrite();
                 }
+                // Nothing sent for a while: a ping tells the peer this side is there (nothing sent one before).
+                const int idle = IdleWaitMs();
+                if (idle == 0) {
+                    m_uSentAt = Now(); // not again at once should the ping not queue
+                    QueuePing();
+                    continue;
+                }
                 WaitItem items[2];
                 items[0].nHandle = m_sendEvent.Handle();
                 items[0].bRead = true;
                 items[1].nHandle = m_stopEvent.Handle();
                 items[1].bRead = true;
-                if (WaitAny(items, 2, -1) < 0)
+                const int n = WaitAny(items, 2, idle);
+                if (n < 0)
                     break;
-                if (!items[1].bReadable)
+                if (items[0].bReadable && !items[1].bReadable)
                     GatherBurst();
                 continue;
             }
@@ -448,8 +520,12 @@ void NetPlayer::SendLoop()
             pieces[n].nLength = batch[i]->nSize - skip;
         }
         size_t done = 0;
+        // The time is taken first: the peer may read the bytes before the call returns.
+        const uint32_t sendTime = Now();
         const IoResult r = m_socket.SendGather(pieces, n, &done);
         if (r == IoResult::Done) {
+            if (done)
+                m_uSentAt = sendTime;
             blocked = false;
             while (first < count && done >= batch[first]->nSize - offset) {
                 done -= batch[first]->nSize - offset;

@@ -27,7 +27,8 @@ public:
     static constexpr size_t kSendQueueLimit = 8u << 20;
     // A send that cannot move for this long ends the connection.
     static constexpr uint32_t kStuckMs = 30000;
-    // A frame must be whole within this grace plus one second per kFrameMinRate of its bytes.
+    // On a host's connection not let in, a frame must be whole within this grace plus one second per
+    // kFrameMinRate of its bytes. A joined connection has the liveness rule of CNetLiveness instead.
     static constexpr uint32_t kFrameGraceMs = 5000;
     static constexpr uint32_t kFrameMinRate = 128;
     // A host's connection that sends no join request this long after it was accepted ends; so does one not
@@ -80,6 +81,14 @@ public:
     uint32_t GetFlags() const { return m_uFlags.load(); }
     void MarkPingSent(uint32_t now);
     void OnPingReply(uint32_t now);
+    // Queues a ping with the clock (a host's names the player; a client's goes to the host); false when the
+    // connection takes nothing more.
+    bool QueuePing();
+    // Whether the connection is held to the liveness rule and pings when quiet: a client's connection to its
+    // host, and a host's connection to a player it let in.
+    bool KeepsAlive() const;
+    // When the last byte came from the peer (the owner's clock).
+    uint32_t HeardAt() const { return m_uHeardAt.load(); }
     uint32_t GetHalfRoundTrip() const { return m_uHalfRoundTrip.load(); }
     size_t QueuedBytes() { return m_queue.QueuedBytes(); }
 
@@ -91,9 +100,15 @@ private:
     void ThreadEnded();
     // Reads what is waiting and dispatches every whole frame; false when the connection must end.
     bool ReadFrames(bool& partial, uint32_t& partialSince);
-    // Why the receiver must end now (a frame too slow, no join, no admission), or null.
-    const char* ReceiveDeadlinePassed(bool partial, uint32_t partialSince) const;
-    bool HasReceiveDeadline(bool partial) const;
+    // Why the receiver must end now (a frame too slow, no join, no admission, nothing heard), or null. `lost`:
+    // the peer went quiet (the end takes the path of a close), not ended for its conduct.
+    const char* ReceiveDeadlinePassed(bool partial, uint32_t partialSince, bool& lost) const;
+    // How long the receiver may wait before it looks at its deadlines again (-1: until woken).
+    int ReceiveWaitMs() const;
+    // How long the sender may wait with nothing queued before it pings (-1: until woken); 0: ping now.
+    int IdleWaitMs() const;
+    // Milliseconds until `due` by the owner's clock, for a wait (at least 0; short slices on a driven clock).
+    int MsUntil(uint32_t due) const;
     bool Enqueue(const uint8_t* const* frames, size_t count, bool front, int32_t expectId, bool joinedOnly);
     bool PastEnd() const;
     uint32_t Now() const;
@@ -108,10 +123,12 @@ private:
     std::atomic<bool> m_bLetIn{false};     // admitted at some time since its start
     std::atomic<uint32_t> m_uEndBy{0};
     std::atomic<int> m_nThreadsLeft{0};
-    bool m_bMustJoin = false;
+    std::atomic<bool> m_bMustJoin{false}; // a host's connection: it must join and be let in
     uint32_t m_uStartedAt = 0;
     std::atomic<uint32_t> m_uHalfRoundTrip{0};
     std::atomic<uint32_t> m_uPingTime{0};
+    std::atomic<uint32_t> m_uHeardAt{0}; // the last byte received
+    std::atomic<uint32_t> m_uSentAt{0};  // the last byte sent
 
     mutable std::mutex m_stateLock; // name, and queueing against start and close
     std::string m_strName;

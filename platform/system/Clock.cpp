@@ -46,6 +46,12 @@ void SetClockSource(std::function<uint32_t()> source)
     g_clockSource = std::move(source);
 }
 
+bool IsClockDriven()
+{
+    std::lock_guard<std::mutex> guard(g_clockLock);
+    return static_cast<bool>(g_clockSource);
+}
+
 ManualClock::ManualClock(uint32_t start) : m_now(start)
 {
     SetClockSource([this] { return m_now.load(); });

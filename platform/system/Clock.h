@@ -15,6 +15,9 @@ double GetMilliseconds();
 
 // Replaces the clock with a function (tests drive time with it); an empty function restores the real clock.
 void SetClockSource(std::function<uint32_t()> source);
+// Whether a function replaces the real clock (a waiter then looks at the clock often instead of sleeping until a
+// time that the clock may reach in a jump).
+bool IsClockDriven();
 
 // A clock a test moves by hand; installs itself while it lives.
 class ManualClock {

@@ -1,5 +1,5 @@
 // One fuzz body for codecs that both read and write: what a codec reads must re-encode and read back to the same
-// pixels (and alpha).
+// pixels (and the alpha of true-colour pictures).
 #pragma once
 
 #include "imagelib/Raster.h"
@@ -25,14 +25,16 @@ int FuzzCodecRoundTrip(const uint8_t* data, size_t size)
         std::abort();
     Codec back;
     CRasterMemFile in(out.GetBuffer(false), static_cast<uint32_t>(out.Size()));
+    // Palette pictures are written without their alpha channel.
+    const bool alpha = codec.AlphaIsValid() && codec.GetBpp() == 24;
     if (!back.Decode(&in) || back.GetWidth() != codec.GetWidth() || back.GetHeight() != codec.GetHeight() ||
-        back.AlphaIsValid() != codec.AlphaIsValid())
+        back.AlphaIsValid() != alpha)
         std::abort();
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             RGBQUAD a = codec.GetPixelColor(x, y, false), b = back.GetPixelColor(x, y, false);
             if (a.rgbRed != b.rgbRed || a.rgbGreen != b.rgbGreen || a.rgbBlue != b.rgbBlue ||
-                (codec.AlphaIsValid() && codec.AlphaGet(x, y) != back.AlphaGet(x, y)))
+                (alpha && codec.AlphaGet(x, y) != back.AlphaGet(x, y)))
                 std::abort();
         }
     return 0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Writes the small seed files of the image library's fuzz targets (BMP, GIF, icon, wireless bitmap and metafile
+# Writes the small seed files of the image library's fuzz targets (BMP, GIF, icon, TGA, wireless bitmap and metafile
 # variants)
 # into tests/fuzz/corpus/.
 import os
@@ -51,6 +51,8 @@ seeds = {
     # 30000 x 30000.
     'bomb_1bit': bmp(info(65535, 32767, 1), gray(2)),
     'bomb_rle8': bmp(info(30000, 30000, 8, 1), gray(256), pixels=bytes([0, 1])),
+    # A header and colour table with no pixel bytes after them.
+    'no_pixels': bmp(info(4, 4, 8), gray(256)),
 }
 
 def plain_codes(px, min_size, clear_at_full=True):
@@ -176,6 +178,11 @@ gif_seeds = {
     'gif_code_past_table': gif(3, 1, table(4), raw_image(0, 0, 3, 1, codes(2, [(4, 3), (1, 3), (7, 3), (5, 3)]))),
     'gif_code_size_9': gif(3, 1, table(4), raw_image(0, 0, 3, 1, codes(9, [(512, 10), (1, 10), (513, 10)]))),
     'gif_no_clear': gif(3, 1, table(4), raw_image(0, 0, 3, 1, codes(2, [(6, 3), (1, 3), (5, 3)]))),
+    'gif_nine_bit_codes': gif(16, 8, table(256), image(0, 0, 16, 8, noise(128, 256, 3), 9)),
+    # Transparent indices past a table of two colours, and with no table at all (the flags sizing 256 entries).
+    'gif_trans_past_table': gif(4, 2, table(2), gce(1, 0, 3) + image(0, 0, 4, 2, [0, 3, 1, 3, 3, 0, 1, 0], 2)),
+    'gif_no_table': b'GIF89a' + struct.pack('<HHBBB', 6, 3, 7, 0, 0) + gce(1, 0, 3) +
+                    image(0, 0, 6, 3, noise(18, 4, 5), 2) + b';',
 }
 
 
@@ -202,8 +209,23 @@ ico_seeds = {
                                                  rows(4, 2, 1, lambda y: bytes([0x80 if y == 0 else 0]))))]),
     'ico_three': ico([(2, 2, 1, ico_image(2, 2, 1, gray(2), rows(2, 2, 1, lambda y: b'\x80'), rows(2, 2, 1, lambda y: b'\0')))
                       for _ in range(3)]),
+    # Two black entries, the second unused: the mask's pixels take it as their transparent index.
+    'ico_4bit_two_blacks': ico([(8, 4, 4, ico_image(8, 4, 4, b'\0' * 4 + gray(16)[4:60] + b'\0' * 4,
+                                                    rows(8, 4, 4, lambda y: bytes([0x01, 0x23, 0x45, y])),
+                                                    rows(8, 4, 1, lambda y: bytes([0xC0 >> y]))))]),
     'cur_full_mask': ico([(8, 2, 1, ico_image(8, 2, 1, gray(2), rows(8, 2, 1, lambda y: b'\x55'),
                                               rows(8, 2, 1, lambda y: b'\xff')))], 2),
+}
+
+def tga(kind, w, h, depth, desc=0, cmap=b'', entry=0, entries=0):
+    return struct.pack('<BBBHHBHHHHBB', 0, 1 if cmap else 0, kind, 0, entries, entry, 0, 0, w, h, depth, desc) + cmap
+
+
+tga_seeds = {
+    # A 32-bit colour map whose alpha each pixel takes, run-length from the top.
+    'tga_cmap32_rle': tga(9, 4, 2, 8, 0x28, bytes([0, 255, 0, 0, 40, 225, 9, 255, 80, 195, 18, 128, 120, 165, 27, 7]),
+                          32, 4) + bytes([0x81, 0, 0x00, 1, 0x83, 3, 0x00, 2]),
+    'tga_mapped_no_map': tga(1, 2, 2, 8) + bytes([0, 1, 1, 0]),
 }
 
 wbmp_seeds = {
@@ -320,6 +342,9 @@ for name, data in gif_seeds.items():
 for name, data in ico_seeds.items():
     for target in ('imagelib_ico', 'imagelib_decode'):
         write(target, name + ('.cur' if name.startswith('cur') else '.ico'), data)
+for name, data in tga_seeds.items():
+    for target in ('imagelib_tga', 'imagelib_decode'):
+        write(target, name + '.tga', data)
 for name, data in wbmp_seeds.items():
     for target in ('imagelib_wbmp', 'imagelib_decode'):
         write(target, name + '.wbmp', data)

@@ -547,6 +547,13 @@ TEST(GifOracle, ComposedFramesMatchThePeers)
     offScreen.Image(0, 0, 8, 6, Noise(48, 4, 12), {}, false, 2);
     offScreen.Gce(2 << 2, 0, 0).Image(9, 0, 4, 4, std::vector<uint8_t>(16, 1), {}, false, 2);
     offScreen.Image(2, 2, 3, 3, std::vector<uint8_t>(9, 3), {}, false, 2);
+    // No colour table at all, the screen's flags sizing one of 256 entries: index 3 is clear.
+    GifFile tableless(6, 3, {});
+    tableless.b.v[10] = 7;
+    tableless.Gce(1, 0, 3).Image(0, 0, 6, 3, Noise(18, 4, 16), {}, false, 2);
+    // Nine-bit codes over a full table.
+    GifFile nineBits(16, 8, TestColors(256));
+    nineBits.Image(0, 0, 16, 8, Noise(128, 256, 17), {}, false, 9);
     // ImageMagick's own animation: a frame put back by disposal 3, then frames left in place.
     std::vector<uint8_t> magickWritten;
     {
@@ -586,6 +593,8 @@ TEST(GifOracle, ComposedFramesMatchThePeers)
         {"restore over a wider picture", restoreWide.End(), false},
         {"restore over a deeper picture", restoreDeep.End(), false},
         {"frame off the screen", offScreen.End(), false, true},
+        {"no colour table", tableless.End(), false},
+        {"code size 9", nineBits.End(), false},
     };
     for (const Case& c : cases) {
         std::vector<Rgba> magick = MagickFrames(c.bytes, c.magickComplains);

@@ -314,7 +314,7 @@ TEST(RasterBMP, PictureItsDataCannotFillIsRefused)
         {"4100 x 4100 one row short", plainRows(4100, 4100, 4099), false},
         {"4100 x 4100 of runs", PaletteFile(4100, 4100, 8, 1, fullRuns(4100, 4100), 256), true},
         {"4100 x 4100 with runs for 100 rows", PaletteFile(4100, 4100, 8, 1, fullRuns(4100, 100), 256), false},
-        {"4096 x 4096 needs no data", PaletteFile(4096, 4096, 1, 0, {}, 2), true},
+        {"4096 x 4096 needs only some data", PaletteFile(4096, 4096, 1, 0, {0xFF}, 2), true},
     };
     ASSERT_EQ(cases[0].bytes.size(), 62u);
     ASSERT_EQ(cases[1].bytes.size(), 1080u);
@@ -348,6 +348,47 @@ TEST(RasterBMP, PictureItsDataCannotFillIsRefused)
     EXPECT_FALSE(DecodeBytes(capped, cases[3].bytes));
     EXPECT_STREQ(capped.GetLastError(), "RASTER_MAX_MEMORY exceeded");
     CRaster::SetMaxMemory(cap);
+}
+
+TEST(RasterBMP, NoPixelBytesAtAllIsRefused)
+{
+    // Headers and colour tables with nothing after them; one byte of pixels makes a (short) picture.
+    const std::vector<uint8_t> plain8 = PaletteFile(4, 4, 8, 0, {}, 256);
+    std::vector<uint8_t> bare(plain8.begin() + 14, plain8.end());
+    std::vector<uint8_t> offsetPast = PaletteFile(4, 4, 8, 0, {7}, 256);
+    rasterbytes::Put32(&offsetPast[10], static_cast<uint32_t>(offsetPast.size()));
+    Bytes rgb;
+    FileHeader(rgb, 54, 54);
+    InfoHeader(rgb, 4, 4, 24, 0);
+    Bytes masks;
+    FileHeader(masks, 66, 66);
+    InfoHeader(masks, 4, 4, 16, 3);
+    masks.u32(0xF800).u32(0x07E0).u32(0x001F);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"8 bits", plain8},
+        {"1 bit", PaletteFile(9, 3, 1, 0, {}, 2)},
+        {"4-bit runs", PaletteFile(5, 2, 4, 2, {}, 16)},
+        {"8-bit runs", PaletteFile(5, 2, 8, 1, {}, 256)},
+        {"bare bitmap", bare},
+        {"offset past the end", offsetPast},
+        {"24 bits", rgb.v},
+        {"16 bits with masks", masks.v},
+    };
+    for (const Case& c : cases) {
+        CRaster img;
+        EXPECT_FALSE(DecodeBytes(img, c.bytes)) << c.name;
+        EXPECT_STREQ(img.GetLastError(), "BMP holds no pixel data") << c.name;
+        EXPECT_FALSE(img.IsValid()) << c.name;
+    }
+    std::vector<uint8_t> one = plain8;
+    one.push_back(9);
+    CRaster img;
+    ASSERT_TRUE(DecodeBytes(img, one)) << img.GetLastError();
+    EXPECT_EQ(img.GetPixelIndex(0, 0), 9);
+    EXPECT_EQ(img.GetPixelIndex(1, 0), 0);
 }
 
 TEST(RasterBMP, FileUnderAMegabyteNeverMakesAQuarterGigabyte)

@@ -432,8 +432,9 @@ TEST(RasterGIF, BrokenCodesFailTheRead)
         p.Flush();
         return AsImageData(p.bytes, minSize, 255);
     };
-    const char* const size = "Corrupt GIF: minimum code size outside 2 to 8";
+    const char* const size = "Corrupt GIF: minimum code size outside 2 to 9";
     const char* const past = "Corrupt GIF: code past the code table";
+    const std::vector<uint8_t> pastTable = codes({{4, 3}, {1, 3}, {7, 3}, {5, 3}});
     struct Case {
         const char* name;
         std::vector<uint8_t> data;
@@ -442,9 +443,10 @@ TEST(RasterGIF, BrokenCodesFailTheRead)
         {"roots without a clear", codes({{1, 3}, {2, 3}, {3, 3}, {5, 4}}), nullptr},
         {"a string code that repeats the previous one", codes({{4, 3}, {1, 3}, {6, 3}, {5, 3}}), nullptr},
         {"code size 1", codes({{2, 2}, {1, 2}, {3, 2}}, 1), size},
-        {"code size 9", AsImageData(PlainCodes({1, 2, 3}, 8), 9, 255), size},
+        {"code size 9", PlainCodes({1, 2, 3}, 9), nullptr},
+        {"code size 10", AsImageData(PlainCodes({1, 2, 3}, 9), 10, 255), size},
         {"code size 12", AsImageData(PlainCodes({1, 2, 3}, 8), 12, 255), size},
-        {"a code past the next free entry", codes({{4, 3}, {1, 3}, {7, 3}, {5, 3}}), past},
+        {"a code past the next free entry", pastTable, past},
         {"a string code first after a clear", codes({{4, 3}, {6, 3}, {5, 3}}), past},
         {"a string code before any clear", codes({{6, 3}, {1, 3}, {5, 3}}),
          "Corrupt GIF: no clear code before the first string code"},
@@ -461,12 +463,20 @@ TEST(RasterGIF, BrokenCodesFailTheRead)
     CRasterGIF roots;
     ASSERT_TRUE(DecodeGif(roots, GifFile(3, 1, TestColors(4)).ImageData(0, 0, 3, 1, cases[0].data).End()));
     EXPECT_EQ(TopDownIndices(roots), (std::vector<uint8_t>{1, 2, 3}));
+    // Nine-bit roots past 255 name no entry: index 0, as ImageMagick reads them.
+    CodePacker nine;
+    for (int code : {512, 7, 300, 511, 255, 513})
+        nine.Put(code, 10);
+    nine.Flush();
+    CRasterGIF wide;
+    ASSERT_TRUE(
+        DecodeGif(wide, GifFile(4, 1, TestColors(256)).ImageData(0, 0, 4, 1, AsImageData(nine.bytes, 9, 255)).End()))
+        << wide.GetLastError();
+    EXPECT_EQ(TopDownIndices(wide), (std::vector<uint8_t>{7, 0, 0, 255}));
 
     // A broken frame fails the frames composed over it; the frames before it still read.
-    std::vector<uint8_t> two = GifFile(3, 1, TestColors(4))
-                                   .Image(0, 0, 3, 1, {1, 2, 3}, {}, false, 2)
-                                   .ImageData(0, 0, 3, 1, cases[5].data)
-                                   .End();
+    std::vector<uint8_t> two =
+        GifFile(3, 1, TestColors(4)).Image(0, 0, 3, 1, {1, 2, 3}, {}, false, 2).ImageData(0, 0, 3, 1, pastTable).End();
     CRasterGIF first, second;
     EXPECT_TRUE(DecodeGif(first, two));
     second.SetFrame(1);
@@ -477,6 +487,57 @@ TEST(RasterGIF, BrokenCodesFailTheRead)
     any.SetFrame(1);
     EXPECT_FALSE(any.Decode(two.data(), static_cast<uint32_t>(two.size()), RASTER_FORMAT_GIF));
     EXPECT_STREQ(any.GetLastError(), past);
+}
+
+TEST(RasterGIF, TransparentIndexPastTheTableStaysClear)
+{
+    // Pixels holding the transparent index are clear whatever the size of the table they are drawn with.
+    const std::vector<uint8_t> px = {0, 3, 1, 3, 3, 0, 1, 0};
+    std::vector<uint8_t> wide = px;
+    for (uint8_t& p : wide)
+        p = p == 3 ? 200 : p;
+    struct Case {
+        const char* name;
+        std::vector<rgb_color> table; // empty: no table at all
+        uint8_t trans;
+        std::vector<uint8_t> px;
+        int minSize;
+    } cases[] = {
+        {"two colours, index 3", TestColors(2), 3, px, 2},
+        {"sixteen colours, index 200", TestColors(16), 200, wide, 8},
+        {"no table, index 3", {}, 3, px, 2},
+    };
+    for (const Case& c : cases) {
+        CRasterGIF gif;
+        ASSERT_TRUE(DecodeGif(
+            gif, GifFile(4, 2, c.table).Gce(1, 0, c.trans).Image(0, 0, 4, 2, c.px, {}, false, c.minSize).End()))
+            << c.name;
+        for (int i = 0; i < 8; ++i) {
+            const int x = i % 4, y = 1 - i / 4;
+            const bool clear = gif.IsTransparent(x, y) || (gif.AlphaIsValid() && gif.AlphaGet(x, y) == 0);
+            EXPECT_EQ(clear, c.px[i] == c.trans) << c.name << " pixel " << i;
+            if (!clear && !c.table.empty()) {
+                EXPECT_EQ(gif.GetPixelColor(x, y).rgbRed, c.table[c.px[i]].r) << c.name << " pixel " << i;
+            }
+        }
+    }
+    // Over an earlier frame the clear pixels show that frame.
+    const std::vector<rgb_color> two = TestColors(2);
+    std::vector<uint8_t> f = GifFile(4, 2, two)
+                                 .Image(0, 0, 4, 2, std::vector<uint8_t>(8, 1), {}, false, 2)
+                                 .Gce(1, 0, 3)
+                                 .Image(0, 0, 4, 2, px, {}, false, 2)
+                                 .End();
+    CRasterGIF second;
+    second.SetFrame(1);
+    ASSERT_TRUE(DecodeGif(second, f));
+    std::vector<uint8_t> want = px;
+    for (uint8_t& p : want)
+        p = p == 3 ? 1 : p;
+    std::vector<uint8_t> got;
+    for (int i = 0; i < 8; ++i)
+        got.push_back(second.GetPixelColor(i % 4, 1 - i / 4).rgbRed == two[1].r ? 1 : 0);
+    EXPECT_EQ(got, want);
 }
 
 TEST(RasterGIF, EveryDisposalMethod)

@@ -113,6 +113,25 @@ CRaster Transparent(uint32_t bpp)
     return img;
 }
 
+// A face on a clear ground whose clear index is black, with sunglasses of another black index: only the ground
+// may be masked.
+CRaster Sunglasses(uint32_t bpp)
+{
+    CRaster img(12, 8, bpp, RASTER_FORMAT_BMP);
+    img.SetPaletteColor(0, 0, 0, 0);
+    img.SetPaletteColor(1, 255, 220, 0);
+    img.SetPaletteColor(2, 0, 0, 0);
+    img.SetPaletteColor(3, 255, 255, 255);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool face = x > 0 && x < 11 && y > 0 && y < 7;
+            const bool glasses = y == 5 && (x == 3 || x == 4 || x == 7 || x == 8);
+            img.SetPixelIndex(x, y, static_cast<uint8_t>(glasses ? 2 : y == 2 && x > 3 && x < 8 ? 3 : face ? 1 : 0));
+        }
+    img.SetTransIndex(0);
+    return img;
+}
+
 } // namespace
 
 TEST(RasterICO, SixteenColourIconLayout)
@@ -146,13 +165,25 @@ TEST(RasterICO, SixteenColourIconLayout)
 
 TEST(RasterICO, TransparencyRoundTrips)
 {
-    for (uint32_t bpp : {1u, 4u, 8u, 24u}) {
-        CRaster img = Transparent(bpp);
+    std::vector<CRaster> images;
+    for (uint32_t bpp : {1u, 4u, 8u, 24u})
+        images.push_back(Transparent(bpp));
+    images.push_back(Sunglasses(4));
+    images.push_back(Sunglasses(8));
+    for (CRaster& img : images) {
+        const uint32_t bpp = img.GetBpp();
         CRaster back;
         ASSERT_TRUE(DecodeIco(back, EncodeAs(img, RASTER_FORMAT_ICO))) << bpp;
         EXPECT_EQ(back.GetBpp(), bpp);
         EXPECT_EQ(CompareRgba(back, RgbaOf(img)), "") << bpp;
     }
+    // The mask of the 4-bit face: its ground only, not the black glasses.
+    std::vector<uint8_t> face = EncodeAs(images[4], RASTER_FORMAT_ICO);
+    ASSERT_EQ(face.size(), 6u + 16 + 40 + 64 + 8 * 8 + 8 * 4);
+    const uint8_t* mask = &face[face.size() - 32];
+    EXPECT_EQ(mask[5 * 4], 0x80);     // row 5: the ground at x 0, no glasses at 3, 4, 7, 8
+    EXPECT_EQ(mask[5 * 4 + 1], 0x10); // and the ground at x 11
+    EXPECT_EQ(mask[0], 0xFF);         // row 0: all ground
     // An alpha channel is written as 32-bit pixels and read back whole.
     CRaster rgba = MakePattern(15, 6, 24);
     rgba.AlphaCreate();
@@ -328,6 +359,8 @@ TEST(RasterICO, ToolsReadOurs)
     for (uint32_t bpp : {1u, 4u, 8u, 24u})
         images.push_back(Transparent(bpp));
     images.push_back(MakePattern(16, 16, 8));
+    images.push_back(Sunglasses(4));
+    images.push_back(Sunglasses(8));
     for (CRaster& img : images) {
         std::string ico = Temp("ours.ico"), out = Temp("ours.pam");
         ASSERT_TRUE(img.Save(ico.c_str(), RASTER_FORMAT_ICO));

@@ -168,22 +168,23 @@ TEST(RasterTGA, PixelAndColourMapEncodings)
         EXPECT_EQ(At(img, 0, 0), (std::vector<int>{248, 248, 248, 255}));
         EXPECT_EQ(At(img, 1, 0), (std::vector<int>{0, 0, 248, 255}));
     }
-    // Colour-map entries are read by their size.
+    // Colour-map entries are read by their size; 32-bit entries carry their alpha.
     struct Case {
         uint8_t entrySize;
         std::vector<uint8_t> entries;
+        int alpha0, alpha1;
     } cases[] = {
-        {16, {0x00, 0x00, 0x00, 0x7C}},
-        {15, {0x00, 0x00, 0x00, 0xFC}},
-        {24, {0, 0, 0, 0, 0, 248}},
-        {32, {0, 0, 0, 9, 0, 0, 248, 9}},
+        {16, {0x00, 0x00, 0x00, 0x7C}, 255, 255},
+        {15, {0x00, 0x00, 0x00, 0xFC}, 255, 255},
+        {24, {0, 0, 0, 0, 0, 248}, 255, 255},
+        {32, {0, 0, 0, 9, 0, 0, 248, 200}, 9, 200},
     };
     for (const Case& c : cases) {
         CRaster img;
         std::vector<uint8_t> f = Cat(Cat(Header(1, 2, 1, 8, 0, 1, 2, c.entrySize), c.entries), {1, 0});
         ASSERT_TRUE(DecodeAs(img, f, RASTER_FORMAT_TGA)) << img.GetLastError();
-        EXPECT_EQ(At(img, 0, 0), (std::vector<int>{248, 0, 0, 255})) << int(c.entrySize);
-        EXPECT_EQ(At(img, 1, 0), (std::vector<int>{0, 0, 0, 255})) << int(c.entrySize);
+        EXPECT_EQ(At(img, 0, 0), (std::vector<int>{248, 0, 0, c.alpha1})) << int(c.entrySize);
+        EXPECT_EQ(At(img, 1, 0), (std::vector<int>{0, 0, 0, c.alpha0})) << int(c.entrySize);
     }
     // Grey pictures get the grey palette; an identifier is skipped.
     CRaster grey;
@@ -230,6 +231,49 @@ TEST(RasterTGA, ColourMapStartsAtItsFirstIndex)
     }
 }
 
+TEST(RasterTGA, ColourMapAlphaIsKept)
+{
+    // A 4 x 2 picture over a 32-bit map (blue, green, red, alpha), raw from the bottom and run-length from the top
+    // with a run across the rows; ImageMagick keeps the map's alpha too.
+    const uint8_t alpha[4] = {0, 255, 128, 7};
+    std::vector<uint8_t> map;
+    for (uint8_t i = 0; i < 4; ++i)
+        map.insert(map.end(), {static_cast<uint8_t>(i * 40), static_cast<uint8_t>(255 - i * 30),
+                               static_cast<uint8_t>(i * 9), alpha[i]});
+    const uint8_t picture[2][4] = {{0, 0, 1, 3}, {3, 3, 3, 2}}; // top row first
+    const std::vector<uint8_t> raw = {3, 3, 3, 2, 0, 0, 1, 3};
+    const std::vector<uint8_t> rle = {0x81, 0, 0x00, 1, 0x83, 3, 0x00, 2};
+    const bool magick = HaveTool("/usr/bin/convert");
+    for (const auto& [type, desc, pixels] :
+         {std::tuple{uint8_t{1}, uint8_t{0x00}, raw}, std::tuple{uint8_t{9}, uint8_t{0x28}, rle}}) {
+        const std::vector<uint8_t> file = Cat(Cat(Header(type, 4, 2, 8, desc, 1, 4, 32), map), pixels);
+        CRaster img;
+        ASSERT_TRUE(DecodeAs(img, file, RASTER_FORMAT_TGA)) << img.GetLastError();
+        ASSERT_TRUE(img.AlphaIsValid()) << int(type);
+        for (int top = 0; top < 2; ++top)
+            for (int x = 0; x < 4; ++x) {
+                const int i = picture[top][x];
+                EXPECT_EQ(At(img, x, top), (std::vector<int>{i * 9, 255 - i * 30, i * 40, alpha[i]}))
+                    << int(type) << " " << x << "," << top;
+            }
+        if (!magick)
+            continue;
+        const std::string tga = Temp("map32.tga"), pam = Temp("map32.pam");
+        WriteBytes(tga, file);
+        ASSERT_TRUE(RunTool("/usr/bin/convert tga:" + tga + " -auto-orient -depth 8 pam:" + pam));
+        Rgba ref;
+        ASSERT_TRUE(ParsePam(ReadBytes(pam), ref));
+        ASSERT_EQ(ref.w, 4);
+        for (int top = 0; top < 2; ++top)
+            for (int x = 0; x < 4; ++x) {
+                const uint8_t* p = ref.at(x, top);
+                EXPECT_EQ(At(img, x, top), std::vector<int>(p, p + 4)) << "ImageMagick " << x << "," << top;
+            }
+        std::remove(tga.c_str());
+        std::remove(pam.c_str());
+    }
+}
+
 TEST(RasterTGA, FailureTexts)
 {
     struct Case {
@@ -249,6 +293,10 @@ TEST(RasterTGA, FailureTexts)
         {"grey at 24 bits", Header(11, 2, 2, 24), "bad TGA header"},
         {"true colour at 8 bits", Header(2, 2, 2, 8), "bad TGA header"},
         {"map entries of 8 bits", Header(1, 2, 2, 8, 0, 1, 2, 8), "bad TGA header"},
+        {"mapped without a map", Cat(Header(1, 2, 2, 8), {0, 1, 1, 0}),
+         "Corrupt TGA: colour-mapped picture without a colour map"},
+        {"run-length mapped with an empty map", Cat(Header(9, 2, 2, 8, 0, 1, 0, 24), {0x83, 1}),
+         "Corrupt TGA: colour-mapped picture without a colour map"},
         {"ends before the last row", Cat(Header(2, 2, 3, 24), std::vector<uint8_t>(12, 1)), "corrupted TGA"},
         {"raw packet ends early", Cat(Header(10, 2, 2, 24), {0x03, 1, 1, 1, 2, 2, 2}), "corrupted TGA"},
         {"map cut", Cat(Header(1, 1, 1, 8, 0, 1, 256, 24), std::vector<uint8_t>(760, 1)), "corrupted TGA"},

@@ -439,11 +439,18 @@ std::map<std::string, FeatureArt> FeatureArtTable()
     t["ShedRoof"] = Both(ShedRoof());
     t["Bomb"] = {Bomb(), Bomb().Shrunk(2)};
     t["Cylinder"] = {Cylinder(), Cylinder().Shrunk(2)};
-    t["ZoneNode"] = Both(TileOverlay(RGB(250, 220, 0), "", true));
-    t["IncidentNode"] = Both(TileOverlay(RGB(230, 30, 30), "", true));
+    // The zones' dashes would shrink to scattered dots in the wide view, where facilities are placed: there a zone
+    // tile is a whole frame.
+    for (const auto& [name, colour] : {std::pair<const char*, COLORREF>{"ZoneNode", RGB(250, 220, 0)},
+                                       std::pair<const char*, COLORREF>{"IncidentNode", RGB(230, 30, 30)}}) {
+        Canvas small(8, 8);
+        small.FrameRect(0, 0, 8, 8, colour, 1);
+        t[name] = {TileOverlay(colour, "", true), small};
+    }
+    // In the order of their object codes, 191 to 197 (the feature list's rows name these bitmaps).
     const std::pair<const char*, std::pair<COLORREF, const char*>> facilities[] = {
-        {"FacilityCP", {RGB(250, 220, 0), "CP"}},         {"FacilityStaging", {RGB(40, 200, 220), "SA"}},
-        {"FacilityBase", {RGB(90, 120, 250), "B"}},       {"FacilityCasualty", {RGB(240, 60, 60), "CC"}},
+        {"FacilityCP", {RGB(250, 220, 0), "CP"}},         {"FacilityBase", {RGB(90, 120, 250), "B"}},
+        {"FacilityStaging", {RGB(40, 200, 220), "SA"}},   {"FacilityCasualty", {RGB(240, 60, 60), "CC"}},
         {"FacilityEvacuation", {RGB(60, 200, 80), "EC"}}, {"FacilityMedia", {RGB(200, 90, 220), "MC"}},
         {"FacilityHeliport", {RGB(240, 240, 240), "H"}},
     };

@@ -78,13 +78,12 @@ void CVelliskApp::TellOversize(const std::string& picture, IVelliskPrompts& prom
         prompts.Message(note);
 }
 
-void CVelliskApp::ReportSaveFailure(const std::string& path, const std::string& failed, int error,
-                                    IVelliskPrompts& prompts) const
+void CVelliskApp::ReportSaveFailure(const std::string& failed, int error, IVelliskPrompts& prompts) const
 {
     // The fixed guess only when the reason is not known: "Is the file read only?" above "The disk is full."
     // contradicted itself.
     const std::string text =
-        " Couldn't save " + path + ".\n" + SaveFailureReasonOr("Is the file read only?", failed, error);
+        " Couldn't save " + failed + ".\n" + SaveFailureReasonOr("Is the file read only?", failed, error);
     platform::DebugOutput(text);
     prompts.Message({text, "Save As Failed", platform::MessageIcon::Warning});
 }
@@ -99,7 +98,7 @@ bool CVelliskApp::SaveAs(const std::string& path, IVelliskPrompts& prompts)
     files.oldName = m_pAreaMap->m_szMapBitmap;
     const size_t cut = path.find_last_of("/\\");
     if (!MakeBitmapName(cut == std::string::npos ? path : path.substr(cut + 1), &files.newName)) {
-        ReportSaveFailure(path, path, 0, prompts);
+        ReportSaveFailure(path, 0, prompts);
         return false;
     }
     files.maps = platform::JoinPath(m_strDataFolder, "Maps");
@@ -143,7 +142,7 @@ bool CVelliskApp::WriteSaveAs(const std::string& path, const SaveAsFiles& files,
             platform::SyncFolder(files.maps);
         if (!why.empty())
             platform::DebugOutput(why);
-        ReportSaveFailure(path, failed, error, prompts);
+        ReportSaveFailure(failed, error, prompts);
         return false;
     };
     if (files.copy && !platform::PrepareFileCopy(files.from, files.to, &bitmapTemp, &why))
@@ -171,7 +170,7 @@ bool CVelliskApp::Save(IVelliskPrompts& prompts)
     std::string why;
     errno = 0;
     if (!m_pAreaMap || !SaveAreaMap(*m_pAreaMap, m_strPathName, &why)) {
-        ReportSaveFailure(m_strPathName, m_strPathName, errno, prompts);
+        ReportSaveFailure(m_strPathName, errno, prompts);
         return false;
     }
     return true;
@@ -210,7 +209,7 @@ bool CVelliskApp::NewFromBitmap(const std::string& bitmapPath, IVelliskPrompts& 
     std::string why;
     errno = 0;
     if (!SaveAreaMap(*m_pAreaMap, names.pathName, &why)) {
-        ReportSaveFailure(names.pathName, names.pathName, errno, prompts);
+        ReportSaveFailure(names.pathName, errno, prompts);
         return true;
     }
     m_strPathName = names.pathName;

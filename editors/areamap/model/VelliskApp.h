@@ -72,10 +72,10 @@ private:
     };
     // Writes the area map at `path` and the bitmap copy; on failure reports it and puts the bitmap name back.
     bool WriteSaveAs(const std::string& path, const SaveAsFiles& files, IVelliskPrompts& prompts);
-    // " Couldn't save <path>." with the reason the file `failed` could not be written (the area map or its
-    // bitmap), or the fixed guess when none is known.
-    void ReportSaveFailure(const std::string& path, const std::string& failed, int error,
-                           IVelliskPrompts& prompts) const;
+    // " Couldn't save <failed>." with the reason it could not be written, or the fixed guess when none is known.
+    // `failed` is the file that failed, the area map or its bitmap, so a picture that cannot be written in Maps is
+    // not blamed on the area map.
+    void ReportSaveFailure(const std::string& failed, int error, IVelliskPrompts& prompts) const;
     // Tells when the loaded map picture is larger than the map shows.
     void TellOversize(const std::string& picture, IVelliskPrompts& prompts) const;
 

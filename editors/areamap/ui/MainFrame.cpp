@@ -154,17 +154,19 @@ void CMainFrame::ShowFileLoaded()
     m_pMapView->update();
 }
 
-std::string CMainFrame::NewBitmapFlow()
+bool CMainFrame::NewBitmapFlow(std::string* bitmap)
 {
+    bitmap->clear();
     if (!m_app.Document())
-        return {};
+        return false;
     CDialogLocateESRIData locator(*m_app.Document(), m_app.DataFolder(), this);
     if (locator.DoModal() != IDOK)
-        return {};
+        return false;
     CDialogAreaMapMO map(*m_app.Document(), m_app.DataFolder(), this);
     map.DoModal();
     m_pMapView->update();
-    return map.SavedPath();
+    *bitmap = map.SavedPath();
+    return true;
 }
 
 std::string CMainFrame::PickMapBitmap()
@@ -179,12 +181,15 @@ void CMainFrame::OnFileNew()
 {
     if (!m_app.AskSaveBeforeNew(m_prompts))
         return;
-    std::string bitmap = NewBitmapFlow();
-    // No picture was saved: an existing one in Maps may become the new map.
-    if (bitmap.empty())
-        bitmap = PickMapBitmap();
-    if (m_app.NewFromBitmap(bitmap, m_prompts))
-        ShowFileLoaded();
+    std::string bitmap;
+    // Cancel on the locator ends New: the map open stays as it is.
+    if (NewBitmapFlow(&bitmap)) {
+        // Done with no picture saved: an existing one in Maps may become the new map.
+        if (bitmap.empty())
+            bitmap = PickMapBitmap();
+        if (m_app.NewFromBitmap(bitmap, m_prompts))
+            ShowFileLoaded();
+    }
     m_pMapView->update();
 }
 

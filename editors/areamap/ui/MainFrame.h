@@ -47,8 +47,9 @@ private:
     // F6 and Shift+F6: the keyboard focus to the next or previous pane that can hold it.
     void CreatePaneKeys();
     void ActivateNextPane(bool previous);
-    // The map bitmap the locator and the map-bitmap dialog made (empty when none was saved).
-    std::string NewBitmapFlow();
+    // The locator, then the map-bitmap dialog: false when the locator was cancelled, else true with the picture
+    // the dialog saved (empty when Done came with none saved).
+    bool NewBitmapFlow(std::string* bitmap);
     // An existing map bitmap chosen in Maps ("*.bmp"); empty when cancelled.
     std::string PickMapBitmap();
     // Caption, panes and list after a new or opened area map.

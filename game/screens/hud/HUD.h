@@ -124,6 +124,7 @@ public:
     int m_nHoverControl = 0; // the game's last answer of OnMouseMove
     int m_nMessageRedraws = 0;
     std::vector<std::string> m_aMessageRows; // the rows the message panel last drew
+    std::vector<std::string> m_aInfoTexts;   // the texts the info panel last drew, in drawing order
 
     // ---- state of the bar (read by tests) ----
     int m_nHover = -1;

@@ -29,13 +29,20 @@ namespace {
 using platform::gdi::DeviceContext;
 namespace gdi = platform::gdi;
 
+// The texts of the info panel being drawn, kept for whoever reads what it shows (null outside a redraw).
+std::vector<std::string>* g_pInfoTexts = nullptr;
+
 void Text(DeviceContext* dc, const std::string& text, RECT rect, unsigned format)
 {
+    if (g_pInfoTexts)
+        g_pInfoTexts->push_back(text);
     dc->DrawText(text.c_str(), -1, &rect, format);
 }
 
 void TextAt(DeviceContext* dc, int x, int y, const std::string& text)
 {
+    if (g_pInfoTexts)
+        g_pInfoTexts->push_back(text);
     dc->TextOut(x, y, text.c_str(), -1);
 }
 
@@ -149,6 +156,8 @@ void HUD::DrawInfoPanel(CDisplay*, int kind)
     dc->SetBkMode(gdi::TRANSPARENT);
     dc->SetTextColor(RGB(0, 0, 0));
     const int w = m_info.width, h = m_info.height;
+    m_aInfoTexts.clear();
+    g_pInfoTexts = &m_aInfoTexts;
     switch (m_nInfoKind) {
     case kInfoSquad: {
         if (!squad)
@@ -171,6 +180,7 @@ void HUD::DrawInfoPanel(CDisplay*, int kind)
         DrawDefaultPage(dc, w, h);
         break;
     }
+    g_pInfoTexts = nullptr;
     m_info.pSurface->ReleaseDC(dc);
 }
 
@@ -282,7 +292,9 @@ void HUD::DrawStationPage(DeviceContext* dc, int width, int height)
         if (!r)
             continue;
         char line[600];
-        std::snprintf(line, sizeof line, "%d - %.259s(s) %s", r->m_nResCount, r->m_szName,
+        // Mended: the count is what is at the station now (it showed the stock, so a station whose engines had
+        // all gone still listed them while its dispatch menu said none were left).
+        std::snprintf(line, sizeof line, "%d - %.259s(s) %s", r->m_nAvailable, r->m_szName,
                       r->m_bOnCall ? "On Call" : "At Station");
         TextAt(dc, 12, 45 + 14 * row, line);
         ++row;
@@ -298,8 +310,13 @@ bool HUD::DrawCueCardPage(DeviceContext* dc, int width, int height)
         m_nInfoKind = kInfoNone;
         return false;
     }
-    const int k = sprite->m_nFeatureColumn4;
-    if (k < 1 || k > 99)
+    // Mended: a placed sprite does not copy its template's cue-card number, so the page never showed; the number
+    // is read from the template the sprite was made from.
+    int k = sprite->m_nFeatureColumn4;
+    const int index = sprite->m_Placement.Id;
+    if (sprite->Kind() == kFeatureSprite && index >= 0 && index < sprites->GetTemplateCount(kFeatureSprite))
+        k = sprites->GetTemplates(kFeatureSprite)[index].m_nFeatureColumn4;
+    if (k < 1 || k > 99 || k > static_cast<int>(m_aCueCardTexts.size()))
         return false;
     Text(dc, sprite->m_szName, RECT{10, 10, width - 10, height - 5}, gdi::DT_SINGLELINE);
     Text(dc, m_aCueCardTexts[k - 1], RECT{10, 25, width - 10, height - 5}, gdi::DT_WORDBREAK);

@@ -736,6 +736,36 @@ TEST_F(SpriteManagerTest, SpritesAtAPointAreEveryDrawnOneTopMostFirst)
     }
 }
 
+// A sprite made, or moved in from another manager, while the wide view is shown is drawn where one made before
+// the zoom is: at the quarter-scale map's size and place.
+TEST_F(SpriteManagerTest, SpritesAddedAfterAZoomTakeIt)
+{
+    WorldDataFolder art(true);
+    auto display = MakeDisplay();
+    CSpriteManager wide, close;
+    ASSERT_TRUE(wide.LoadReferenceLists(art.Path(), "Agency.csv", display.get()));
+    ASSERT_TRUE(close.LoadReferenceLists(art.Path(), "Agency.csv", display.get()));
+    CSprite* before = wide.CreateFeatureSprite(Placement(kFeatureSprite, 3, 400, 200), false);
+    wide.SetZoom(1);
+    CSprite* made = wide.CreateFeatureSprite(Placement(kFeatureSprite, 3, 400, 200), false);
+    CSprite* moved = close.CreateUnitSprite(Placement(kUnitSprite, 0, 400, 200), true);
+    ASSERT_TRUE(close.RemoveSprite(moved, false));
+    wide.AddSprite(moved, false);
+    const RECT view{0, 0, 800, 448};
+    wide.UpdateScreenRects(view);
+    for (const CSprite* s : {before, made, moved}) {
+        EXPECT_EQ(s->m_nZoom, 1);
+        EXPECT_TRUE(s->m_Placement.Flags & kSpriteOnScreen);
+        // Centred on the world point divided by 4.
+        EXPECT_EQ(s->m_nScreenX + (s->m_rcSource.right - s->m_rcSource.left) / 2, 100) << s->m_szName;
+        EXPECT_EQ(s->m_nScreenY + (s->m_rcSource.bottom - s->m_rcSource.top) / 2, 50) << s->m_szName;
+    }
+    EXPECT_EQ(made->m_rcSource.right, before->m_rcSource.right);
+    // Back to the close view: a sprite added now is at zoom 0 again.
+    wide.SetZoom(0);
+    EXPECT_EQ(wide.CreateFeatureSprite(Placement(kFeatureSprite, 3, 400, 200), false)->m_nZoom, 0);
+}
+
 TEST_F(SpriteManagerTest, FeaturesUnderDrawnUnitsAreBlendedOrHidden)
 {
     WorldDataFolder art(true);

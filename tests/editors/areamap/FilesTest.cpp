@@ -124,7 +124,9 @@ TEST_F(VelliskModelFiles, AFailedSaveAsChangesNothingAndLeavesNoCopy)
                                    : target.find("Folder") != std::string::npos
                                        ? "A folder of that name is in the way."
                                        : "The file or its folder is read-only.";
-        EXPECT_EQ(prompts.messages[0].text, " Couldn't save " + target + ".\n" + reason);
+        // The file that failed is named: on a full disk, the picture copied first.
+        const std::string named = full ? folder + "/Maps/Full.bmp" : target;
+        EXPECT_EQ(prompts.messages[0].text, " Couldn't save " + named + ".\n" + reason);
         EXPECT_EQ(app->FileTitle(), "Millbrook");
         EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
         EXPECT_STREQ(app->Document()->m_szMapBitmap, "Millbrook_Area.bmp");
@@ -152,11 +154,12 @@ TEST_F(VelliskModelFiles, ASaveAsFailingBetweenTheBitmapAndTheAreaMapKeepsTheOld
     struct Case {
         const char* target;
         const char* refused; // the rename that fails
+        const char* named;   // the file the failure box names
     };
     const Case cases[] = {
-        {"Taken.zra", "rename %s/Taken.zra.~"},      // the other map's picture replaced (after Yes) stays
-        {"Fresh.zra", "rename %s/Fresh.zra.~"},      // a new picture goes again
-        {"Fresh.zra", "rename %s/Maps/Fresh.bmp.~"}, // the bitmap itself
+        {"Taken.zra", "rename %s/Taken.zra.~", "Taken.zra"},           // the other map's picture replaced stays
+        {"Fresh.zra", "rename %s/Fresh.zra.~", "Fresh.zra"},           // a new picture goes again
+        {"Fresh.zra", "rename %s/Maps/Fresh.bmp.~", "Maps/Fresh.bmp"}, // the bitmap itself
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.target) + " " + c.refused);
@@ -171,7 +174,7 @@ TEST_F(VelliskModelFiles, ASaveAsFailingBetweenTheBitmapAndTheAreaMapKeepsTheOld
             EXPECT_FALSE(app->SaveAs(folder + "/" + c.target, prompts));
         }
         ASSERT_EQ(prompts.messages.size(), 1u);
-        EXPECT_EQ(prompts.messages[0].text, " Couldn't save " + folder + "/" + c.target + ".\nInput/output error.");
+        EXPECT_EQ(prompts.messages[0].text, " Couldn't save " + folder + "/" + c.named + ".\nInput/output error.");
         EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
         EXPECT_STREQ(app->Document()->m_szMapBitmap, "Millbrook_Area.bmp");
         EXPECT_TRUE(app->IsModified());

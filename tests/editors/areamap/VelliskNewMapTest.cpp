@@ -10,6 +10,7 @@
 
 #include "core/persist/QFSerializeBase.h"
 #include "core/world/AreaMapData.h"
+#include "platform/system/FileLayer.h"
 #include "tests/game/app/DemoGame.h"
 #include "tests/support/DisplayFixtures.h"
 
@@ -147,6 +148,32 @@ PlayedStation PlayInGame(const std::string& folder, const std::string& name, con
     return out;
 }
 
+// A folder no file can be made in while this lives: read-only, or for root, whom permissions do not stop, every
+// file made in it refused as a read-only folder refuses it.
+class CReadOnlyFolder {
+public:
+    explicit CReadOnlyFolder(std::string path) : m_strPath(std::move(path))
+    {
+        if (geteuid() != 0) {
+            fs::permissions(m_strPath, fs::perms::owner_read | fs::perms::owner_exec);
+        } else {
+            m_layer.FailCallsStartingWith("create " + m_strPath + "/", EACCES);
+            m_scope.emplace(m_layer);
+        }
+    }
+    ~CReadOnlyFolder()
+    {
+        if (geteuid() != 0)
+            fs::permissions(m_strPath, fs::perms::owner_all);
+    }
+    CReadOnlyFolder(const CReadOnlyFolder&) = delete;
+    CReadOnlyFolder& operator=(const CReadOnlyFolder&) = delete;
+
+private:
+    std::string m_strPath;
+    platform::CRecordingFileLayer m_layer;
+    std::optional<platform::CFileLayerScope> m_scope;
+};
 
 // Temporaries left anywhere under a folder.
 std::vector<std::string> Leftovers(const std::string& folder)
@@ -252,11 +279,11 @@ TEST_F(VelliskNewMap, WithNoPictureSavedAnExistingOneInMapsIsPickedAndCancelChan
     auto locate = LocateEsriIn(folder + "/Maps/ESRI");
     auto doneWithoutSave = [](QDialog& d) { GetDlgItem<QPushButton>(&d, IDOK)->click(); };
     {
-        // The locator cancelled, then the picker: it starts in Maps on "*.bmp"; cancelled, nothing changes.
+        // Done without Save, then the picker: it starts in Maps on "*.bmp"; cancelled, nothing changes.
         CScriptedPrompts prompts;
         prompts.ExpectOpenFile("");
         CModalAnswers answers;
-        answers.Reject();
+        answers.Then(locate).Then(doneWithoutSave);
         Run("New");
         ASSERT_EQ(prompts.Log().size(), 1u);
         const FileChoice& choice = prompts.Log()[0].choice;
@@ -293,6 +320,42 @@ TEST_F(VelliskNewMap, WithNoPictureSavedAnExistingOneInMapsIsPickedAndCancelChan
     EXPECT_FALSE(app->IsModified());
     OpenFile(folder + "/MILLBROOK_AREA.ZRA");
     EXPECT_EQ(Stations().size(), 1u);
+}
+
+// Cancel on the locator ends New (by its button, by Escape, and after the save question was answered No): no
+// picker opens, and the map open stays, edits and all.
+TEST_F(VelliskNewMap, CancelOnTheLocatorEndsNewAndTheOpenMapStays)
+{
+    Start();
+    OpenFile(folder + "/Millbrook.zra");
+    QTest::mouseClick(View(), Qt::RightButton, {}, Centre(Station("County EMS Station")));
+    ASSERT_TRUE(app->IsModified());
+    const std::vector<CSprite*> stations = Stations();
+    const std::string zra = ReadBytes(folder + "/Millbrook.zra");
+    const std::function<void(QDialog&)> cancels[] = {
+        [](QDialog& d) { GetDlgItem<QPushButton>(&d, IDCANCEL)->click(); },
+        [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+    };
+    for (const auto& cancel : cancels) {
+        // Any prompt not scripted here (the "Open Map Bitmap" picker above all) fails the test.
+        CScriptedPrompts prompts;
+        prompts.ExpectMessage("Do you want to save now?", IDNO, "Starting New Area Map");
+        CModalAnswers answers;
+        answers.Then([&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Where is the ESRI data?");
+            cancel(d);
+        });
+        Run("New");
+        EXPECT_EQ(answers.Remaining(), 0u);
+        EXPECT_EQ(prompts.Log().size(), 1u);
+        EXPECT_EQ(frame->windowTitle(), "Millbrook");
+        EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
+        EXPECT_STREQ(app->Document()->m_szMapBitmap, "Millbrook_Area.bmp");
+        EXPECT_EQ(Stations(), stations);
+        EXPECT_TRUE(app->IsModified());
+        EXPECT_TRUE(frame->SpriteList()->List()->isEnabled());
+    }
+    EXPECT_EQ(ReadBytes(folder + "/Millbrook.zra"), zra);
 }
 
 // File New after another map: the new map's stations are numbered from 1, not after the other map's.
@@ -406,7 +469,10 @@ TEST_F(VelliskNewMap, APictureLargerThanTheMapIsToldOnLoad)
             .ExpectMessage("Big.bmp is 1000 x 600 pixels", IDOK, "Map Bitmap Too Large");
         {
             CModalAnswers answers;
-            answers.Reject(); // the locator: straight to the picker
+            // Done with no picture saved: on to the picker.
+            answers.Then(LocateEsriIn(folder + "/Maps/ESRI")).Then([](QDialog& d) {
+                GetDlgItem<QPushButton>(&d, IDOK)->click();
+            });
             Run("New");
         }
         ShowBox(prompts.Messages().at(0), "too-large-box.png");
@@ -518,6 +584,7 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
         const char* caption;
         std::string says;     // the end of the box's text: the file named, then what is wrong
         rlim_t sizeLimit = 0; // a full disk: no file may grow past this many bytes
+        bool mapsReadOnly = false;
     };
     const std::string damaged = "\n\nIt is not an area map, or it is damaged.";
     std::vector<Case> cases = {
@@ -528,11 +595,17 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
         {"empty", "Empty.zra", "", "Open", "Empty.zra", "Failed to open file", "Empty.zra" + damaged},
         {"non-BMP bitmap", "Broken.zra", otherBitmap, "Open", "Broken.zra", "Failed to open file",
          "Broken.zra\n\nCouldn't load the map bitmap " + folder + "/Maps/Broken_Areas_x.bmp"},
+        // The area map and its picture are both in the way as folders; the picture takes its name first.
         {"a folder as target", "", "", "SaveAs", "Folder.zra", "Save As Failed",
-         "Folder.zra.\nA folder of that name is in the way."},
+         "/Maps/Folder.bmp.\nA folder of that name is in the way."},
         {"full disk on Save", "", "", "Save", "Millbrook.zra", "Save As Failed", "Millbrook.zra.\nFile too large.",
          1000},
-        {"full disk on Save As", "", "", "SaveAs", "Full.zra", "Save As Failed", "Full.zra.\nFile too large.", 1000},
+        // The picture, copied first, is what outgrows the disk.
+        {"full disk on Save As", "", "", "SaveAs", "Full.zra", "Save As Failed", "/Maps/Full.bmp.\nFile too large.",
+         1000},
+        // The data folder writable, Maps not: the picture is the file that could not be saved.
+        {"a read-only Maps folder", "", "", "SaveAs", "Copy4.zra", "Save As Failed",
+         " Couldn't save " + folder + "/Maps/Copy4.bmp.\nThe file or its folder is read-only.", 0, true},
     };
     if (geteuid() != 0) { // root writes into read-only folders
         fs::create_directories(folder + "/locked");
@@ -554,19 +627,22 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
         } else if (command == "SaveAs") {
             prompts.ExpectSaveFile(folder + "/" + c.answer);
         }
-        prompts.ExpectMessage(c.answer, IDOK, c.caption);
+        prompts.ExpectMessage(c.answer.substr(0, c.answer.find('.')), IDOK, c.caption);
         {
             std::optional<FileSizeLimit> full;
             if (c.sizeLimit)
                 full.emplace(c.sizeLimit);
+            std::optional<CReadOnlyFolder> locked;
+            if (c.mapsReadOnly)
+                locked.emplace(folder + "/Maps");
             Run(c.command);
         }
         ASSERT_EQ(prompts.Messages().size(), command == "Open" ? 2u : 1u);
         const std::string shown = prompts.Messages().back().text;
         EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), c.says.size())), c.says);
         EXPECT_TRUE(Leftovers(folder).empty());
-        EXPECT_FALSE(fs::exists(folder + "/Maps/Full.bmp"));
-        EXPECT_FALSE(fs::exists(folder + "/Full.zra"));
+        for (const char* name : {"Maps/Full.bmp", "Full.zra", "Maps/Copy4.bmp", "Copy4.zra"})
+            EXPECT_FALSE(fs::exists(folder + "/" + name)) << name;
         EXPECT_EQ(frame->windowTitle(), "Millbrook");
         EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
         EXPECT_STREQ(app->Document()->m_szMapBitmap, "Millbrook_Area.bmp");

@@ -56,17 +56,22 @@ TEST_F(OstrelTriggerEditor, MakesAtNineThirtyFiveThroughTheTimeDialog)
 }
 
 // A time typed over the whole field (selected by a double-click or Ctrl+A) is the time typed: "0010" used to give
-// "0001", its digits split between the hours and the minutes.
+// "0001", its digits split between the hours and the minutes, and over a start of 2359 it gave 0501, read with the
+// old minutes.
 TEST_F(OstrelTriggerEditor, ATimeTypedIntoTheGameTimeFieldIsThatTime)
 {
     struct Case {
+        int start;
         const char* how;
         const char* typed;
         const char* shown;
     };
-    const Case cases[] = {{"double-click", "0010", "0010"}, {"Ctrl+A", "1205", "1205"}, {"Ctrl+A", "0930", "0930"}};
+    const Case cases[] = {{800, "double-click", "0010", "0010"}, {800, "Ctrl+A", "1205", "1205"},
+                          {800, "Ctrl+A", "0930", "0930"},       {2359, "double-click", "0010", "0010"},
+                          {45, "Ctrl+A", "2359", "2359"},        {1259, "double-click", "1800", "1800"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.how) + " " + c.typed);
+        SCOPED_TRACE(std::to_string(c.start) + " " + c.how + " " + c.typed);
+        Data().m_nGameStartTime = c.start;
         CZRArgument trigger(true);
         CModalAnswers answers;
         answers.Then([&](QDialog& d) {
@@ -83,7 +88,7 @@ TEST_F(OstrelTriggerEditor, ATimeTypedIntoTheGameTimeFieldIsThatTime)
                 time->setFocus();
                 QTest::keyClick(time, Qt::Key_A, Qt::ControlModifier);
             }
-            ASSERT_EQ(field->selectedText(), "0800");
+            ASSERT_EQ(field->selectedText(), QString::asprintf("%04d", c.start));
             QTest::keyClicks(time, c.typed);
             EXPECT_EQ(time->text().toStdString(), c.shown);
             d.accept();

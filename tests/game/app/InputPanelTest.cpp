@@ -1,5 +1,6 @@
 // In-play input on the demo scenario: routing by input state, panel after-effects, the area map and station
 // dispatch, facility and marker placement, the order-cursor chain and the target cursor's prohibited column.
+#include "core/world/ICSNames.h"
 #include "core/world/StationData.h"
 #include "core/world/UnitTaskRecord.h"
 #include "game/app/GameMessages.h"
@@ -105,7 +106,7 @@ TEST_F(InputPanelTest, MouseEventsGoByInputState)
         {"view centre: a click centres there", 3, 0, 1, 400, 200, 1, 0, {0}},
         {"area map: the HUD band goes to the panels", 4, 0, 0, 400, 500, 0, 2, {}},
         {"facility: a move does nothing", 7, 0, 0, 400, 200, 0, 7, {}},
-        {"facility: the HUD band is refused", 7, 0, 1, 400, 500, 1, 7, {2}},
+        {"facility: a click on the HUD band leaves the placing", 7, 0, 1, 400, 500, 1, 0, {}},
         {"marker: a right click gives up", 11, 0, 1, 400, 200, 2, 0, {}},
         {"marker: the HUD band is refused", 11, 0, 1, 400, 460, 1, 11, {2}},
     };
@@ -302,6 +303,48 @@ TEST_F(InputPanelTest, StationDispatchPostsMessage46)
     EXPECT_EQ(game.m_pInfoBox->m_nEntry, police->m_pStationData->m_nInfoPage);
 }
 
+// A station's page counts what is at the station: one fewer after each dispatch, none when the dispatch menu says
+// none are left.
+TEST_F(InputPanelTest, AStationsPageCountsWhatIsAtTheStation)
+{
+    CGame& game = Game();
+    game.m_pEOCUnitData->m_aSections[0].fResourcePoints = 100000.0f;
+    game.m_pEOCUnitData->m_aSections[1].uActivated = 0xFFFFFFFFu; // no line waits for an Operations unit
+    ShowAreaMap();
+    auto shows = [&](const std::string& text) {
+        const std::vector<std::string>& texts = game.m_pHUD->m_aInfoTexts;
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    int stations = 0;
+    for (CSprite* s = game.m_pAreaSprites->GetHead(); s; s = s->m_pNext) {
+        const CStationResource* line =
+            s->Kind() == kStationSprite && s->m_pStationData ? s->m_pStationData->GetResource(0) : nullptr;
+        if (!line)
+            continue;
+        SCOPED_TRACE(s->m_szName);
+        ++stations;
+        int x = 0, y = 0;
+        ScreenCentre(s, x, y);
+        const std::string tail = std::string(line->m_szName) + "(s) " + (line->m_bOnCall ? "On Call" : "At Station");
+        Press(x, y, 1);
+        game.m_pHUD->DrawInfoPanel(nullptr, -1);
+        EXPECT_TRUE(shows(std::to_string(line->m_nResCount) + " - " + tail));
+        for (int left = line->m_nResCount - 1; left >= 0; --left) {
+            Press(x, y, 2);
+            ASSERT_TRUE(ChooseMenuValue(0));
+            EXPECT_EQ(line->m_nAvailable, left);
+            EXPECT_TRUE(shows(std::to_string(left) + " - " + tail)) << left;
+        }
+        Press(x, y, 2);
+        ASSERT_TRUE(ChooseMenuValue(0));
+        EXPECT_TRUE(LogHas(std::string(line->m_szName) + ": none left at this station."));
+        game.OnKeyDown(kVkEscape, 3);
+        game.m_pHUD->DrawInfoPanel(nullptr, -1);
+        EXPECT_TRUE(shows("0 - " + tail));
+    }
+    EXPECT_GE(stations, 3);
+}
+
 // Every station's dispatch menu holds its whole lines, "(On Call)" and all, in the menus' font.
 TEST_F(InputPanelTest, StationDispatchLinesFitTheirMenu)
 {
@@ -418,6 +461,44 @@ TEST_F(InputPanelTest, AGreyedFacilityItemSaysWhy)
     }
 }
 
+// Why a choice is refused is the game's own line, not the player's: no name in front of it in the panel, the log
+// file or the de-briefing's chat history, while what the player types keeps the name.
+TEST_F(InputPanelTest, RefusalsAreSystemLines)
+{
+    CGame& game = Game();
+    const std::string name = game.GetLocalPlayerName();
+    for (char c : std::string("Engine 3 east\r"))
+        game.OnChatKey(static_cast<uint8_t>(c));
+    Move(110, 468);
+    Press(110, 468, 1); // Command: the facilities are greyed before the incident's first object
+    ASSERT_TRUE(ChooseMenuValue(2));
+    game.OnKeyDown(kVkEscape, 3);
+    ShowAreaMap();
+    int x = 0, y = 0;
+    ScreenCentre(Station("Millbrook Police Station"), x, y);
+    Press(x, y, 2); // no Resource Points yet: the dispatch lines are greyed
+    ASSERT_TRUE(ChooseMenuValue(0));
+    game.OnKeyDown(kVkEscape, 3);
+
+    const std::string chat = name + ":  Engine 3 east";
+    const std::string facility = "The ICS facilities open once";
+    const std::string dispatch = "Dispatching Patrol Officers costs";
+    auto startsOneLine = [](const std::vector<CLogLine>& lines, const std::string& head) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const CLogLine& l) { return l.strText.rfind(head, 0) == 0; });
+    };
+    for (const std::string& head : {chat, facility, dispatch})
+        EXPECT_EQ(startsOneLine(game.m_log.m_messages.aLines, head), 1) << head;
+    const std::string file = demo_game::ReadFileText(m_dir / "ZR-Log.txt");
+    for (const std::string& head : {chat, facility, dispatch})
+        EXPECT_NE(file.find("Msg,Black," + head), std::string::npos) << head;
+
+    game.EndGame();
+    game.FillChatView();
+    for (const std::string& head : {chat, facility, dispatch})
+        EXPECT_EQ(startsOneLine(game.GetViewLines(), head), 1) << head;
+}
+
 // ---- placements ----
 
 TEST_F(InputPanelTest, FacilityGoesOnAFlaggedZoneOnly)
@@ -426,48 +507,163 @@ TEST_F(InputPanelTest, FacilityGoesOnAFlaggedZoneOnly)
     int wx = 0, wy = 0, sx = 0, sy = 0;
     OpenSpot(wx, wy, sx, sy);
     CIncidentWorld& world = *game.m_pIncidentWorld;
+    // With no flagged zone on the map a click says there is none.
+    game.m_nInputState = 7;
+    Sounds().clear();
+    Press(sx, sy, 1);
+    EXPECT_EQ(Sounds(), std::vector<int>{2});
+    EXPECT_EQ(game.m_nInputState, 7);
+    EXPECT_TRUE(LogHas("No flagged zone is waiting for a facility, and the Staging Area can only go on one. Press "
+                       "Escape to stop placing it."));
+
     ASSERT_NE(world.AddZoneNode(TileAt(wx, wy), 1, 1, kIncFlaggedZone, false), nullptr);
     world.m_nZoneMark = 1;
     struct Case {
-        int state;
         int x, y;
         bool placed;
     };
     const Case cases[] = {
-        {7, sx + 64, sy, false}, // another tile
-        {7, sx, 460, false},     // the HUD band
-        {7, sx, sy, true},       // the flagged zone: a Staging Area
+        {sx + 64, sy, false}, // another tile: it says where the facility goes
+        {sx, sy, true},       // the flagged zone: a Staging Area
     };
     for (const Case& c : cases) {
-        game.m_nInputState = c.state;
         Sounds().clear();
         Press(c.x, c.y, 1);
         EXPECT_EQ(Sounds(), std::vector<int>{c.placed ? 0 : 2}) << c.x << "," << c.y;
-        EXPECT_EQ(game.m_nInputState, c.placed ? 0 : c.state);
+        EXPECT_EQ(game.m_nInputState, c.placed ? 0 : 7);
     }
+    EXPECT_TRUE(LogHas("The Staging Area goes on a flagged zone: click inside one of the marked areas on the map, or "
+                       "press Escape to stop placing it."));
     EXPECT_EQ(game.m_pEOCUnitData->m_uFacilityFlags, 0x4u);
     EXPECT_EQ(world.ZoneNodeAt(TileAt(wx, wy))->m_nType, kCodeStagingArea);
     EXPECT_EQ(world.m_nZoneMark, 0);
     EXPECT_EQ(game.GetCursorId(), kCursorArrow);
 }
 
-// Each Command item places the facility it names: Command Post, Base, Staging Area, Casualty Collection Center,
-// Evacuation Center, Media Center.
-TEST_F(InputPanelTest, EachFacilityStateHasItsBitAndSprite)
+// While a facility is placed the bar stays live: COMMAND opens its menu and ends the placing, as Escape does;
+// either way the overlays the placing forced go back.
+TEST_F(InputPanelTest, CommandOrEscapeLeavesThePlacing)
 {
-    const int sprites[] = {191, 192, 193, 194, 195, 196};
+    CGame& game = Game();
+    ASSERT_NE(game.m_pIncidentWorld->AddObject(TileAt(400, 400), kIncDebris, 1.0f, 0, false), nullptr);
+    const CModeRecord& options = game.m_pSquadGame->m_drawFilter;
+    const int32_t overlays = options.m_nClassOptions;
+    auto startPlacing = [&] {
+        Move(110, 468);
+        Press(110, 468, 1);
+        ASSERT_TRUE(ChooseMenuValue(2)); // Set Command Post
+        ASSERT_EQ(game.m_nInputState, 5);
+        EXPECT_EQ(game.GetCursorId(), kCursorTarget);
+        EXPECT_NE(options.m_nClassOptions, overlays);
+    };
+    for (const bool command : {true, false}) {
+        SCOPED_TRACE(command ? "COMMAND" : "Escape");
+        startPlacing();
+        if (command) {
+            Move(300, 200); // over the map: the target cursor stays
+            EXPECT_EQ(game.GetCursorId(), kCursorTarget);
+            Move(110, 468);
+            Press(110, 468, 1);
+            EXPECT_TRUE(game.m_pPopupView->IsShown());
+            EXPECT_EQ(game.m_pPopupView->GetOpenMenu(), game.m_pHUD->GetMenu(kHudMenuCommand));
+            game.OnKeyDown(kVkEscape, 3); // closes the menu
+            EXPECT_FALSE(game.m_pPopupView->IsShown());
+        } else {
+            game.OnKeyDown(kVkEscape, 3);
+        }
+        EXPECT_TRUE(game.m_nInputState < 5 || game.m_nInputState > 10) << game.m_nInputState;
+        EXPECT_EQ(options.m_nClassOptions, overlays);
+        EXPECT_EQ(game.GetCursorId(), kCursorArrow);
+        EXPECT_EQ(game.m_pEOCUnitData->m_uFacilityFlags, 0u);
+    }
+}
+
+// Each Command item places the facility it names, as the shipped lists name it: the object code is 191 plus the
+// facility's index, and that row of the feature list carries the name, its art and its cue card.
+TEST_F(InputPanelTest, EachFacilityItemPlacesTheFacilityItNames)
+{
     for (int state = 5; state <= 10; ++state) {
         SCOPED_TRACE(state);
         Reload();
         CGame& game = Game();
+        const std::string item = game.m_pHUD->GetMenu(kHudMenuCommand)->GetItem(state - 3)->szText;
+        ASSERT_EQ(item.rfind("Set ", 0), 0u) << item;
+        const std::string name = item.substr(4);
+        const int code = kIncFacilityFirst + LookupFacilityIndex(name);
+        ASSERT_GE(code, kIncFacilityFirst) << name;
+
         int wx = 0, wy = 0, sx = 0, sy = 0;
         OpenSpot(wx, wy, sx, sy);
         CIncidentWorld& world = *game.m_pIncidentWorld;
         ASSERT_NE(world.AddZoneNode(TileAt(wx, wy), 1, 1, kIncFlaggedZone, false), nullptr);
         EXPECT_TRUE(game.OnPlaceFacility(state, 1, sx, sy, 1));
         EXPECT_EQ(game.m_pEOCUnitData->m_uFacilityFlags, 1u << (state - 5));
-        EXPECT_EQ(world.ZoneNodeAt(TileAt(wx, wy))->m_nType, sprites[state - 5]);
+        const CIncidentNode* node = world.ZoneNodeAt(TileAt(wx, wy));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->m_nType, code);
+        ASSERT_NE(node->m_pSprite, nullptr);
+        EXPECT_EQ(std::string(node->m_pSprite->m_szName), name);
+        // Its info panel: the name, then its cue card.
+        game.m_pHUD->ShowInfo(HUD::kInfoSprite, node->m_pSprite);
+        game.m_pHUD->DrawInfoPanel(nullptr, -1);
+        const std::vector<std::string>& shown = game.m_pHUD->m_aInfoTexts;
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], name);
+        EXPECT_EQ(shown[1].rfind(name + ":", 0), 0u) << shown[1];
     }
+}
+
+// The wide view the game shows while a facility is placed draws what the incident makes after the zoom where it
+// draws what was there before: at the quarter-scale map's size and place, the same after zooming in and out.
+TEST_F(InputPanelTest, ObjectsMadeInTheWideViewAreDrawnThere)
+{
+    CGame& game = Game();
+    CIncidentWorld& world = *game.m_pIncidentWorld;
+    int wx = 0, wy = 0, sx = 0, sy = 0;
+    OpenSpot(wx, wy, sx, sy);
+    ASSERT_NE(world.AddObject(TileAt(wx + 64, wy), kIncDebris, 1.0f, 0, false), nullptr); // made before the zoom
+    ASSERT_NE(world.AddZoneNode(TileAt(wx, wy), 1, 1, kIncFlaggedZone, false), nullptr);
+    Move(110, 468);
+    Press(110, 468, 1);
+    ASSERT_TRUE(ChooseMenuValue(2)); // Set Command Post: the game shows the wide view
+    ASSERT_EQ(game.m_nZoomLevel, 1);
+
+    world.StartFireNow(wx + 96, wy + 96, 60.0f, true);
+    world.PlaceHazardNow(wx - 96, wy + 64, kIncGasLeak, 1.0f, 0, false, true);
+    ASSERT_TRUE(ToScreen(wx, wy, sx, sy));
+    Press(sx, sy, 1); // the Command Post on the flagged zone
+    ASSERT_EQ(world.ZoneNodeAt(TileAt(wx, wy))->m_nType, kCodeCommandPost);
+
+    std::vector<const CSprite*> made;
+    for (const CIncidentList* list : {&world.Fires(), &world.Objects(), &world.ZoneNodes()})
+        for (const CIncidentNode* n = list->Head(); n; n = n->m_pNext)
+            made.push_back(n->m_pSprite);
+    ASSERT_EQ(made.size(), 4u);
+    auto places = [&] {
+        game.Draw();
+        std::vector<std::array<int, 4>> out;
+        for (const CSprite* s : made)
+            out.push_back({s->m_nScreenX, s->m_nScreenY, s->m_rcSource.right - s->m_rcSource.left,
+                           static_cast<int>(s->m_Placement.Flags & kSpriteOnScreen)});
+        return out;
+    };
+    const auto shown = places();
+    for (size_t i = 0; i < made.size(); ++i) {
+        const CSprite& s = *made[i];
+        SCOPED_TRACE(s.m_szName);
+        EXPECT_EQ(s.m_nZoom, 1);
+        ASSERT_EQ(shown[i][3], kSpriteOnScreen);
+        // Its quarter-scale picture, centred where the wide view shows its world point.
+        EXPECT_EQ(shown[i][2], s.m_anFrameWidth[1]);
+        int ex = 0, ey = 0;
+        ASSERT_TRUE(ToScreen(s.m_Placement.WorldX, s.m_Placement.WorldY, ex, ey));
+        EXPECT_NEAR(s.m_nScreenX + s.m_anFrameWidth[1] / 2, ex, 1);
+        EXPECT_NEAR(s.m_nScreenY + s.m_anFrameHeight[1] / 2, ey, 1);
+    }
+    game.OnKeyDown(kVkAdd, 3);
+    game.Draw();
+    game.OnKeyDown(kVkSubtract, 3);
+    EXPECT_EQ(places(), shown);
 }
 
 TEST_F(InputPanelTest, MarkerIsPlacedThroughTheIncidentWorld)

@@ -194,6 +194,36 @@ TEST_F(InputPlayTest, ChatLineLimit)
     EXPECT_EQ(Sounds(), std::vector<int>{2});
 }
 
+// The keypad's + and - zoom the map and type nothing; the other keys that give those characters type them. The
+// window sends a key's character right after the key (and the main keys' - and + come as characters alone).
+TEST_F(InputPlayTest, AKeyThatZoomsDoesNotType)
+{
+    CGame& game = Game();
+    const struct {
+        uint32_t key; // 0: the character comes without a key of its own
+        char character;
+        int zoom;
+        const char* chat;
+    } cases[] = {
+        {kVkSubtract, '-', 1, "Engine"}, // keypad -
+        {0, '-', 1, "Engine-"},          // the main keys' -, right after it
+        {0xBD, '-', 1, "Engine--"},      // the same with a key of its own (VK_OEM_MINUS)
+        {kVkAdd, '+', 0, "Engine--"},    // keypad +
+        {0, '+', 0, "Engine--+"},
+        {kVkSubtract, 'x', 1, "Engine--+x"}, // only the zoom key's own character is held back
+    };
+    for (char c : std::string("Engine"))
+        game.OnChar(static_cast<uint8_t>(c));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chat);
+        if (c.key)
+            game.OnKeyDown(c.key, 3);
+        game.OnChar(static_cast<uint8_t>(c.character));
+        EXPECT_EQ(game.m_nZoomLevel, c.zoom);
+        EXPECT_EQ(game.m_pHUD->m_strChat, c.chat);
+    }
+}
+
 TEST_F(InputPlayTest, ArrowsScrollTheMapByTiles)
 {
     CGame& game = Game();

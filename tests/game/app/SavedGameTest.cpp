@@ -8,6 +8,9 @@
 #include "core/world/UnitTaskRecord.h"
 #include "game/app/GameMessages.h"
 #include "game/screens/eoc/EOC.h"
+#include "game/screens/hud/HUD.h"
+#include "core/display/CDisplay.h"
+#include "platform/system/Clock.h"
 #include "game/sim/SimRandom.h"
 #include "core/util/ByteStream.h"
 #include "game/screens/lobby/MPlayIF.h"
@@ -333,6 +336,53 @@ TEST_F(SavedGameTest, EveryFileIsOnTheDiskBeforeTheNewSaveReplacesTheOld)
         for (const auto& entry : fs::directory_iterator(m_dir / "Saves"))
             EXPECT_EQ(entry.path().filename(), "one");
     }
+}
+
+// A game loaded from the lobby shows its log's last page from its first frame, as the saved game showed it.
+TEST_F(SavedGameTest, ALoadedGameShowsTheEndOfItsLogAtOnce)
+{
+    CGame& game = m_run->Game();
+    for (int i = 1; i <= 12; ++i)
+        game.AddMessage("Engine " + std::to_string(i) + " is on its way to the warehouse.", -1, kMsgChat, 0, 7);
+    game.m_pHUD->DrawMessages();
+    const std::vector<std::string> shown = game.m_pHUD->m_aMessageRows;
+    std::string page;
+    for (const std::string& row : shown)
+        page += row + " ";
+    EXPECT_NE(page.find("Engine 12 is on its way to the warehouse."), std::string::npos) << page;
+    ASSERT_TRUE(game.SaveGame("log"));
+
+    auto other = std::make_unique<demo_game::CDemoGame>(m_dir);
+    other->Game().m_uMode = kModeSingle | kModeLobby | kModeFrontEnd | kModeSound;
+    ASSERT_TRUE(other->LoadSaved("log"));
+    other->Game().Draw();
+    EXPECT_EQ(other->Game().m_pHUD->m_aMessageRows, shown);
+
+    // A networked player's restored game is drawn before play runs (the host's start comes later), in the front
+    // end's colours; once play runs the next logic step draws the panel again in play's.
+    auto client = std::make_unique<demo_game::CDemoGame>(m_dir);
+    CGame& late = client->Game();
+    late.m_uMode = kModeNetworked | kModeLobby | kModeFrontEnd | kModeSound;
+    ASSERT_TRUE(client->LoadSaved("log"));
+    ASSERT_FALSE(late.m_uMode & kModeRunning);
+    EXPECT_EQ(late.m_pHUD->m_aMessageRows, shown);
+    // The message panel of the demo bar (art row 48: 250 x 110 at 524, 452).
+    auto frame = [&] {
+        late.Draw();
+        const platform::PixelSurface& back = *late.m_pDisplay->GetBackBuffer()->GetPixels();
+        std::vector<uint16_t> panel;
+        for (int y = 452; y < 562; ++y)
+            for (int x = 524; x < 774; ++x)
+                panel.push_back(back.GetPixel(x, y));
+        return panel;
+    };
+    const std::vector<uint16_t> before = frame();
+    late.m_uMode |= kModeRunning;
+    late.LogicStep(platform::GetTickCount());
+    const std::vector<uint16_t> running = frame();
+    EXPECT_TRUE(running != before) << "the panel kept the front end's colours";
+    late.m_pHUD->DrawMessages();
+    EXPECT_TRUE(frame() == running) << "the panel is not what the log shows now";
 }
 
 TEST_F(SavedGameTest, ASaveWithoutItsAgencyListOrBitmapIsMadeListedAndTold)

@@ -1,9 +1,10 @@
 // Sessions over loopback sockets: joining with the version check, records and log lines on every machine,
 // text lines reaching each player once, leaving and a clean rejoin, pings, the version cases, only players
 // let in announced, nothing of a connection not let in applied, a flooding client ended alone with what it
-// queued, text within its allowance, and a dropped player's connection closed by the host.
-#include "net/NetTestPeer.h"
+// queued but for the lines the host passed on, text within its allowance, and a dropped player's connection
+// closed by the host.
 #include "net/session/NetGameSession.h"
+#include "net/session/SessionFixture.h"
 #include "net/transport/NetPlayer.h"
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
@@ -16,172 +17,11 @@
 #include <thread>
 #include <vector>
 
-using nettest::Bytes;
-using nettest::RawPeer;
-using nettest::WaitUntil;
+using namespace nettest;
 
 namespace {
 
-CNetConfig Loopback(int port = 0)
-{
-    CNetConfig config;
-    config.nTcpPort = port;
-    config.nUdpPort = 0;
-    config.uBindAddress = nettest::kLoopback;
-    return config;
-}
-
-// A session with a log, as a game would hook it.
-struct Machine {
-    std::unique_ptr<CNetGameSession> session;
-    std::vector<std::string> log;
-    std::vector<std::pair<std::string, int32_t>> lines; // text and sender
-    int32_t base = 1000;
-    std::vector<int32_t> rebased;
-
-    void Hook()
-    {
-        CSessionHooks hooks;
-        hooks.fnAddMessage = [this](const std::string& text, int32_t, int32_t kind, uint32_t, int32_t sender) {
-            if (sender == -3 && kind == 1)
-                log.push_back(text);
-            else
-                lines.push_back({text, sender});
-        };
-        hooks.fnTimerBase = [this] { return base; };
-        hooks.fnSetTimerBase = [this](int32_t v) { rebased.push_back(v); };
-        session->SetHooks(hooks);
-    }
-    // Applies what is queued; a host answers version requests with `version` (refused when `refuse`).
-    void Pump(const std::string& version = "1.503", bool refuse = false)
-    {
-        std::vector<uint8_t> packet;
-        while (session->PopMessage(packet))
-            if (packet[2] == kPacketVersionRequest && session->IsHost())
-                session->SendJoinReply(packet[4], refuse, version);
-    }
-    bool Logged(const std::string& text)
-    {
-        for (const auto& l : log)
-            if (l == text)
-                return true;
-        return false;
-    }
-};
-
-// A raw client that connected to the host and joined under `name` (not let in: it asks for no version).
-std::unique_ptr<RawPeer> RawJoin(int port, const std::string& name, int32_t expectId)
-{
-    auto peer = std::make_unique<RawPeer>();
-    EXPECT_TRUE(peer->Connect(port));
-    EXPECT_EQ(peer->ReadFrame(), nettest::Frame(GNSYS_PLAYER_ID, expectId, nettest::I32Bytes(expectId)));
-    peer->Send(nettest::Frame(GNSYS_JOIN_REQUEST, 0,
-                              nettest::Cat({nettest::NameBytes(name), nettest::NameBytes("zrplayer")})));
-    EXPECT_EQ(peer->ReadFrameOfType(GNSYS_JOIN_RESULT),
-              nettest::Frame(GNSYS_JOIN_RESULT, expectId, nettest::I32Bytes(kJoinAccepted)));
-    return peer;
-}
-
-// A raw client let in: it joined and asked for the version, which the host's window thread answers.
-std::unique_ptr<RawPeer> RawPlayer(Machine& host, const std::string& name, int32_t expectId)
-{
-    auto peer = RawJoin(host.session->GetTcpPort(), name, expectId);
-    peer->Send(nettest::Frame(GNSYS_APP_DATA, 0, BuildRequestPacket(kPacketVersionRequest, expectId)));
-    EXPECT_TRUE(WaitUntil([&] {
-        host.Pump();
-        return host.session->FindPlayer(expectId) != nullptr;
-    }));
-    return peer;
-}
-
-Bytes LineFrame(int32_t sender, int32_t target, const std::string& text)
-{
-    return nettest::Frame(GNSYS_APP_DATA, target, BuildTextPacket(sender, 0, -1, 0, text));
-}
-
-// The text of an app-data frame carrying a text line, and its sender; empty for any other frame.
-std::pair<std::string, int32_t> LineOf(const Bytes& frame)
-{
-    if (frame.size() < kFrameHeader + 21 || frame[kFrameHeader] != kTypeText)
-        return {};
-    return {TextOf(frame.data() + kFrameHeader, frame.size() - kFrameHeader), ReadI32At(frame.data() + kFrameHeader + 4)};
-}
-
-// How many app-data frames from `sender` the peer reads before the line `text` (-1 when the line never comes).
-int AppDataBefore(RawPeer& peer, const std::string& text, int32_t sender)
-{
-    int n = 0;
-    for (Bytes frame; !(frame = peer.ReadFrameOfType(GNSYS_APP_DATA)).empty();) {
-        if (LineOf(frame).first == text)
-            return n;
-        n += frame.size() >= kFrameHeader + 8 && ReadI32At(frame.data() + kFrameHeader + 4) == sender;
-    }
-    return -1;
-}
-
-// The game message id of an app-data frame carrying a game packet, or -1.
-int GameMessageId(const Bytes& frame)
-{
-    if (frame.size() < kFrameHeader + 14 || frame[kFrameHeader] != kTypeGame || frame[kFrameHeader + 2] != kPacketGame)
-        return -1;
-    return ReadU16At(frame.data() + kFrameHeader + 8);
-}
-
-class SessionLoopback : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::SetMessageEcho(false);
-        m_host.session = std::make_unique<CNetGameSession>(24, Loopback());
-        m_host.Hook();
-        ASSERT_TRUE(m_host.session->StartHost("127.0.0.1", "Host Player", 0, false));
-        std::string version;
-        ASSERT_EQ(m_host.session->CheckVersion("1.503", version), CNetGameSession::kVersionSame);
-        m_host.Pump();
-    }
-    void TearDown() override { platform::SetMessageEcho(true); }
-
-    // Joins a client and runs its version check while the host answers; the check's result.
-    int Join(Machine& client, const std::string& name, const std::string& version = "1.503", bool refuse = false,
-             std::function<uint32_t()> clock = {})
-    {
-        CNetConfig config = Loopback(m_host.session->GetTcpPort());
-        config.fnClock = std::move(clock);
-        client.session = std::make_unique<CNetGameSession>(24, config);
-        client.Hook();
-        EXPECT_TRUE(client.session->SetHostAddress("127.0.0.1"));
-        NetSessionInfo info;
-        info.strName = "ZR Host";
-        info.uAddress = nettest::kLoopback;
-        if (!client.session->JoinSession(info, name) || !client.session->SendJoinRequest(name, "zrplayer"))
-            return -1;
-        std::atomic<int> result{-1};
-        std::string hostVersion;
-        std::thread check([&] { result = client.session->CheckVersion(version, hostVersion); });
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                m_host.Pump("1.503", refuse);
-                return result.load() != -1;
-            },
-            10000));
-        check.join();
-        m_strHostVersion = hostVersion;
-        return result;
-    }
-    // Lets everything queued arrive and be applied.
-    void Settle(std::vector<Machine*> machines, const std::function<bool()>& until)
-    {
-        EXPECT_TRUE(WaitUntil([&] {
-            m_host.Pump();
-            for (Machine* m : machines)
-                m->Pump();
-            return until();
-        }));
-    }
-
-    Machine m_host;
-    std::string m_strHostVersion;
-};
+class SessionLoopback : public SessionFixture {};
 
 TEST_F(SessionLoopback, PlayersJoinTalkOnceLeaveAndTheirIdComesBackClean)
 {
@@ -239,11 +79,13 @@ TEST_F(SessionLoopback, TheVersionCheckTellsSameOtherRefusedAndNoAnswer)
     EXPECT_EQ(m_strHostVersion, "1.503");
     EXPECT_EQ(Join(refused, "C", "1.503", true), CNetGameSession::kVersionRefused);
 
-    // A host that never answers: the client gives up after 180 s of its clock.
+    // A host that never answers: the client gives up after 180 s of its clock (the host's pings, on the real
+    // clock, come seldom in this one: the client waits for them longer than that).
     std::atomic<uint32_t> now{5000};
     Machine silent;
     CNetConfig config = Loopback(m_host.session->GetTcpPort());
     config.fnClock = [&] { return now.load(); };
+    config.liveness.uSilenceMs = 2 * CNetGameSession::kVersionWaitMs;
     silent.session = std::make_unique<CNetGameSession>(24, config);
     ASSERT_TRUE(silent.session->SetHostAddress("127.0.0.1"));
     ASSERT_TRUE(silent.session->Connect("D"));
@@ -365,8 +207,11 @@ TEST_F(SessionLoopback, AConnectionNotLetInGetsNothingApplied)
     for (int i = 0; i < 20; ++i)
         lurk->Send(nettest::Frame(GNSYS_APP_DATA, 0, BuildRequestPacket(10, 2)));
     EXPECT_TRUE(WaitUntil([&] { return m_host.session->QueuedBytesFrom(2) == 20 * kGamePacketSize; }));
-    // Ended for not being let in in time: the requests go with it.
-    clock.Advance(NetPlayer::kAdmitDeadlineMs + 1);
+    // Ended for not being let in in time: the requests go with it. (Ann, let in, is heard from meanwhile.)
+    clock.Advance(NetPlayer::kAdmitDeadlineMs / 2);
+    ann->Send(nettest::Frame(GNSYS_PING, 0, nettest::I32Bytes(0)));
+    ASSERT_TRUE(WaitUntil([&] { return m_host.session->FindConnection(1)->HeardAt() == clock.Now(); }));
+    clock.Advance(NetPlayer::kAdmitDeadlineMs / 2 + 1);
     EXPECT_TRUE(lurk->SeesClose());
     EXPECT_TRUE(WaitUntil([&] { return m_host.session->QueuedBytesFrom(2) == 0; }));
     ann->Send(LineFrame(1, kTargetAll, "from Ann"));
@@ -432,6 +277,35 @@ TEST_F(SessionLoopback, APlayerHasAtMostItsTextAllowanceAppliedAndRelayedAndIsEn
         clock.Advance(1000 / CTextAllowance::kLinesPerSecond);
     }
     EXPECT_EQ(linesFrom(2), 3 * static_cast<int>(CTextAllowance::kBurstLines));
+}
+
+TEST_F(SessionLoopback, AnEndedFloodersLinesThatWentOutAreAppliedOnTheHostAsEverywhereAndNothingElse)
+{
+    platform::ManualClock clock(1000);
+    auto flood = RawPlayer(m_host, "Flood", 1);
+    auto ann = RawPlayer(m_host, "Ann", 2);
+    // An order for the host, then a hundred lines, all before the host's window thread takes any: the burst the
+    // allowance takes goes out to everyone, the rest is dropped, and the flooder is ended.
+    const uint8_t zeros[4] = {};
+    Bytes bytes = Frame(GNSYS_APP_DATA, 0, MakeGamePacket(1, 36, 0, zeros, sizeof zeros));
+    for (int i = 0; i < 100; ++i) {
+        const Bytes frame = LineFrame(1, kTargetAll, "flood " + std::to_string(i));
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    flood->SendWhole(bytes);
+    EXPECT_TRUE(flood->SeesClose());
+    ASSERT_TRUE(WaitUntil([&] { return m_host.session->FindConnection(1) == nullptr; }));
+    m_host.session->SendTextMessage("mark", -1, 0, 0);
+    EXPECT_EQ(AppDataBefore(*ann, "mark", 1), static_cast<int>(CTextAllowance::kBurstLines));
+
+    // The host applies the lines it passed on, in order, and not the order it never passed on.
+    m_host.Pump();
+    std::vector<std::pair<std::string, int32_t>> expected;
+    for (int i = 0; i < static_cast<int>(CTextAllowance::kBurstLines); ++i)
+        expected.push_back({"flood " + std::to_string(i), 1});
+    EXPECT_EQ(m_host.lines, expected);
+    EXPECT_TRUE(m_host.games.empty());
+    EXPECT_TRUE(m_host.Logged("Flood has left the game"));
 }
 
 TEST_F(SessionLoopback, ADroppedPlayersConnectionIsClosedOnceTheDropIsSent)

@@ -54,7 +54,7 @@ public:
 
 protected:
     void OnDeletePlayer(int32_t id) override { Add("delete", id); }
-    bool OnAppData(const uint8_t* data, size_t length, int32_t fromId) override
+    bool OnAppData(const uint8_t* data, size_t length, int32_t fromId, bool) override
     {
         Add("app", fromId, std::string(reinterpret_cast<const char*>(data), length));
         return length > 0 && (data[0] == 10 || data[0] == 12); // lines and status only
@@ -281,9 +281,12 @@ TEST(TransportAddress, SetHostAddressParsesDottedText)
     }
 }
 
-TEST_F(TransportTest, AFrameMustComeAtTheMinimumRate)
+TEST_F(TransportTest, AFrameOfAConnectionNotLetInMustComeAtTheMinimumRate)
 {
     platform::ManualClock clock(1000);
+    m_host = std::make_unique<RecordingManager>(24, LoopbackConfig(), false);
+    ASSERT_TRUE(m_host->StartHost("127.0.0.1", "Host Player", 0, false));
+    m_port = m_host->GetTcpPort();
     auto peer = Join("Ann", 1);
     peer->Socket().SetNoDelay(true);
     const int port = peer->LocalPort();
@@ -336,15 +339,19 @@ TEST_F(TransportTest, ConnectionsThatDoNotJoinOrAreNotLetInLoseTheirSlots)
     auto late = Join("Late", 1);
     EXPECT_TRUE(m_host->FindConnection(22)->IsActive());
 
+    // The player let in keeps its place while it is heard from, past every deadline of joining.
+    const Bytes line = Frame(GNSYS_APP_DATA, 0, Bytes{12, 0});
+    in->Send(line);
+    ASSERT_TRUE(m_host->Saw("app", 23));
     clock.Advance(NetPlayer::kAdmitDeadlineMs - NetPlayer::kJoinDeadlineMs);
     EXPECT_TRUE(waiting->SeesClose());
     EXPECT_TRUE(m_host->Saw("delete", 22));
-    // The player let in stays, as long as it likes.
-    clock.Advance(600000);
-    const Bytes line = Frame(GNSYS_APP_DATA, 0, Bytes{12, 0});
-    in->Send(line);
-    EXPECT_TRUE(m_host->Saw("app", 23));
-    EXPECT_TRUE(m_host->FindConnection(23)->IsActive());
+    for (int i = 0; i < 20; ++i) {
+        in->Send(line);
+        ASSERT_TRUE(m_host->Saw("app", 23, i + 2));
+        clock.Advance(NetPlayer::kAdmitDeadlineMs);
+    }
+    EXPECT_TRUE(m_host->FindConnection(23) && m_host->FindConnection(23)->IsActive());
 }
 
 TEST_F(TransportTest, ALostConnectionIsClosedWhenTheLossIsSeen)

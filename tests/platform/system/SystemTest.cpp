@@ -70,10 +70,12 @@ TEST(Clock, ManualClockDrivesTheTickCount)
 {
     {
         platform::ManualClock clock(1000);
+        EXPECT_TRUE(platform::IsClockDriven());
         EXPECT_EQ(platform::GetTickCount(), 1000u);
         clock.Advance(34);
         EXPECT_EQ(platform::GetTickCount(), 1034u);
     }
+    EXPECT_FALSE(platform::IsClockDriven());
     uint32_t a = platform::GetTickCount();
     uint32_t b = platform::GetTickCount();
     EXPECT_LE(a, b);
