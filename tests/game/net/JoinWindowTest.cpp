@@ -3,8 +3,8 @@
 #include "game/app/Entry.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "platform/window/EventPump.h"
-#include "tests/game/net/LinkRelay.h"
 #include "tests/game/net/NetGameFixture.h"
+#include "tests/net/NetTestRelay.h"
 
 #include <SDL.h>
 
@@ -46,9 +46,10 @@ class JoinWindowTest : public NetGameFixture {};
 TEST_F(JoinWindowTest, TheWindowTakesItsMessagesWhileTheFilesComeAndClosingItGivesTheJoinUp)
 {
     Player& host = Host();
-    nettest::CLinkRelay relay(host.G().m_pSession->GetTcpPort());
-    ASSERT_TRUE(relay.IsReady());
-    relay.SetBudget(2048);
+    nettest::Relay relay(host.G().m_pSession->GetTcpPort());
+    constexpr size_t kStep = 2048;
+    relay.Limit(nettest::Relay::kToClient, kStep);
+    size_t allowed = kStep;
     const fs::path dir = demo_game::CDemoGame::CopyDemoData();
     {
         std::ofstream ini(dir / "ZR.ini", std::ios::binary);
@@ -76,8 +77,11 @@ TEST_F(JoinWindowTest, TheWindowTakesItsMessagesWhileTheFilesComeAndClosingItGiv
         game.m_fnWhileWaiting = [&, joining = &game] {
             CGame& game = *joining;
             Tick(false);
-            if (relay.Budget() == 0)
-                relay.AddBudget(2048);
+            const size_t passed = relay.Passed(nettest::Relay::kToClient);
+            if (passed >= allowed) {
+                allowed = passed + kStep;
+                relay.Limit(nettest::Relay::kToClient, kStep);
+            }
             const std::string& notice = game.m_pLobby->m_strNotice;
             if (stage == EStage::Joining && notice.rfind("Receiving the area map: 3", 0) == 0) {
                 // A player moving the mouse and the window manager asking: nothing is left waiting.

@@ -5,8 +5,8 @@
 #include "game/sim/Squad.h"
 #include "game/sim/SquadGame.h"
 #include "game/sim/SquadManager.h"
-#include "tests/game/net/LinkRelay.h"
 #include "tests/game/net/NetGameFixture.h"
+#include "tests/net/NetTestRelay.h"
 
 #include "core/util/ByteStream.h"
 
@@ -33,8 +33,8 @@ protected:
     void StartThroughRelay()
     {
         Player& host = Host();
-        m_relay = std::make_unique<nettest::CLinkRelay>(host.G().m_pSession->GetTcpPort());
-        ASSERT_TRUE(m_relay->IsReady());
+        m_relay = std::make_unique<nettest::Relay>(host.G().m_pSession->GetTcpPort());
+        ASSERT_GT(m_relay->Port(), 0);
         Player& ann = JoinAt(m_relay->Port(), "Ann");
         ASSERT_TRUE(ann.G().m_pSession) << ann.G().m_pLobby->m_strNotice;
         ASSERT_TRUE(IntoPlay());
@@ -72,19 +72,22 @@ protected:
     }
     // Ann joins through a relay that lets `step` bytes of the host's through each time the last ones have gone
     // and she waits again; `onTurn` sees her at each turn of her waits.
-    Player& JoinSlowly(long step, const std::function<void(Player&)>& onTurn)
+    Player& JoinSlowly(size_t step, const std::function<void(Player&)>& onTurn)
     {
         Player& host = m_players.empty() ? Host() : *m_players[0];
-        m_relay = std::make_unique<nettest::CLinkRelay>(host.G().m_pSession->GetTcpPort());
-        EXPECT_TRUE(m_relay->IsReady());
-        m_relay->SetBudget(step);
-        return JoinAt(m_relay->Port(), "Ann", "1.0", [this, step, onTurn](Player& ann) {
-            if (m_relay->Budget() == 0)
-                m_relay->AddBudget(step);
+        m_relay = std::make_unique<nettest::Relay>(host.G().m_pSession->GetTcpPort());
+        m_relay->Limit(nettest::Relay::kToClient, step);
+        size_t allowed = step;
+        return JoinAt(m_relay->Port(), "Ann", "1.0", [this, step, allowed, onTurn](Player& ann) mutable {
+            const size_t passed = m_relay->Passed(nettest::Relay::kToClient);
+            if (passed >= allowed) {
+                allowed = passed + step;
+                m_relay->Limit(nettest::Relay::kToClient, step);
+            }
             onTurn(ann);
         });
     }
-    std::unique_ptr<nettest::CLinkRelay> m_relay;
+    std::unique_ptr<nettest::Relay> m_relay;
     int m_nMarks = 0;
 };
 
@@ -108,14 +111,14 @@ TEST_F(LinkTroubleTest, AClientThatFellBehindStandsTheSquadWhereTheHostStoppedIt
     ASSERT_TRUE(copy->m_fX != startX || copy->m_fY != startY);
 
     // Two seconds of a stalled link, in the middle of which the host's player cancels the order.
-    m_relay->Hold(true);
+    m_relay->Limit(nettest::Relay::kToClient, 0);
     Ticks(40);
     CByteWriter w;
     w.WriteI32(CSquadManager::GetSquadNumber(car));
     host.G().PostGameMessage(kGmSquadCancel, w.Bytes(), w.Size());
     Ticks(60);
     ASSERT_FALSE(car->m_nFlags & kSqMoving);
-    m_relay->Hold(false);
+    m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
     CatchUp(ann);
     EXPECT_EQ(copy->m_fX, car->m_fX);
     EXPECT_EQ(copy->m_fY, car->m_fY);
