@@ -80,10 +80,27 @@ int RunGame(const CEntryOptions& options)
         return 0;
     window->Show(true);
 
+    // While a network start waits for the host, the window keeps taking its messages: moves and activation are
+    // routed, input is dropped (the lobby is busy), and closing gives the wait up and is done once it has ended.
+    bool closing = false;
+    game->m_fnPumpWindow = [&] {
+        WindowMessage waiting;
+        while (!closing && pump.PeekMessage(waiting)) {
+            if (waiting.message == WM_CLOSE || waiting.message == WM_DESTROY || waiting.message == WM_QUIT)
+                closing = true;
+            else if (waiting.message == WM_MOVE || waiting.message == WM_ACTIVATE)
+                MainWindowProc(*game, pump, waiting);
+        }
+        return !closing;
+    };
     long ticks = 0;
     bool loop = true;
     WindowMessage msg;
     while (loop) {
+        if (closing) {
+            closing = false;
+            pump.PostMessage({WM_CLOSE, 0, 0});
+        }
         if (pump.PeekMessage(msg)) {
             MainWindowProc(*game, pump, msg);
             if (msg.message == WM_QUIT)
@@ -102,6 +119,7 @@ int RunGame(const CEntryOptions& options)
         }
     }
     // The game goes before the display's window; a normal quit ends with 0 whatever the last input was.
+    game->m_fnPumpWindow = nullptr;
     game.reset();
     frameTimer.reset();
     if (boxes)

@@ -13,9 +13,23 @@
 namespace {
 
 const CFileKind kKinds[kFileSlots] = {
-    {10, 9, "scenario archive", 225000}, {12, 11, "area-map archive", 20000}, {14, 13, "map bitmap", 1200000},
-    {16, 15, "event log", 1000000},      {18, 17, "saved state", 100000},     {20, 19, "agency list", 10000},
+    {kPacketScenarioRequest, kPacketScenarioBlock, "scenario archive", 225000, "the scenario"},
+    {kPacketAreaMapRequest, kPacketAreaMapBlock, "area-map archive", 20000, "the stations"},
+    {kPacketBitmapRequest, kPacketBitmapBlock, "map bitmap", 1200000, "the area map"},
+    {kPacketLogRequest, kPacketLogBlock, "event log", 1000000, "the message log"},
+    {kPacketSaveDataRequest, kPacketSaveDataBlock, "saved state", 100000, "the saved game"},
+    {kPacketAgenciesRequest, kPacketAgenciesBlock, "agency list", 10000, "the agency list"},
 };
+
+uint32_t U16At(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
+
+int32_t I32At(const uint8_t* p)
+{
+    return static_cast<int32_t>(U16At(p) | U16At(p + 2) << 16);
+}
 
 } // namespace
 
@@ -26,12 +40,47 @@ const CFileKind* FileKindOfSlot(int slot)
 
 int FileSlotOfRequest(int request)
 {
-    return request >= 10 && request <= 20 && request % 2 == 0 ? (request - 10) / 2 : -1;
+    return request >= kPacketScenarioRequest && request <= kPacketAgenciesRequest && request % 2 == 0
+               ? (request - kPacketScenarioRequest) / 2
+               : -1;
 }
 
 int FileSlotOfReply(int reply)
 {
-    return reply >= 9 && reply <= 19 && reply % 2 == 1 ? (reply - 9) / 2 : -1;
+    return reply >= kPacketScenarioBlock && reply <= kPacketAgenciesBlock && reply % 2 == 1
+               ? (reply - kPacketScenarioBlock) / 2
+               : -1;
+}
+
+bool ReadFileBlock(const uint8_t* packet, size_t size, CFileBlock& block)
+{
+    if (!packet || size != kFileBlockSize)
+        return false;
+    const int16_t kind = static_cast<int16_t>(U16At(packet + 2));
+    const int32_t counter = I32At(packet + 8);
+    const int32_t used = I32At(packet + 12);
+    if (FileSlotOfReply(kind) < 0 || counter < 0 || used < 0 || used > 514)
+        return false;
+    block.nKind = kind;
+    block.nCounter = counter;
+    block.pData = packet + 16;
+    block.nUsed = static_cast<size_t>(used);
+    block.nTotalKB = U16At(packet + kFileBlockTotalAt);
+    return true;
+}
+
+std::string TransferProgressText(int slot, size_t receivedBytes, uint32_t totalKB)
+{
+    const CFileKind* kind = FileKindOfSlot(slot);
+    if (!kind)
+        return std::string();
+    std::string text = std::string("Receiving ") + kind->szShown;
+    if (receivedBytes == 0 && totalKB == 0)
+        return text; // nothing has come yet
+    text += ": " + std::to_string(receivedBytes / 1024);
+    if (totalKB > 0)
+        text += " of " + std::to_string(totalKB);
+    return text + " KB";
 }
 
 bool WriteFileWhole(const std::string& path, const uint8_t* data, size_t size)

@@ -9,13 +9,30 @@
 #include <string>
 #include <vector>
 
+// The game packet kinds of the transfer: a client's request for a file, and the host's blocks of it.
+enum EFilePacket : int16_t {
+    kPacketScenarioBlock = 9, // the scenario archive ".zri"
+    kPacketScenarioRequest = 10,
+    kPacketAreaMapBlock = 11, // the area-map archive ".zra"
+    kPacketAreaMapRequest = 12,
+    kPacketBitmapBlock = 13, // the map bitmap
+    kPacketBitmapRequest = 14,
+    kPacketLogBlock = 15, // the event log "ZR-Log.txt"
+    kPacketLogRequest = 16,
+    kPacketSaveDataBlock = 17, // the saved state "SaveData.zrd"
+    kPacketSaveDataRequest = 18,
+    kPacketAgenciesBlock = 19, // the scenario's agency list
+    kPacketAgenciesRequest = 20,
+};
+
 // One row of the transfer table: request kind, reply kind, the file, the largest size (compressed on the host,
-// inflated on the client).
+// inflated on the client), and the file as the player is told of it.
 struct CFileKind {
     int16_t nRequest;
     int16_t nReply;
     const char* szWhat;
     size_t nLimit;
+    const char* szShown;
 };
 
 enum EFileSlot { kFileScenario, kFileAreaMap, kFileBitmap, kFileLog, kFileSaveData, kFileAgencies, kFileSlots };
@@ -25,6 +42,24 @@ const CFileKind* FileKindOfSlot(int slot);
 // The slot a request (10 to 20) or a reply (9 to 19) names, or -1.
 int FileSlotOfRequest(int request);
 int FileSlotOfReply(int reply);
+
+// One block of a file as the session queued it: kind, sender, the counter (1, 2, ... and 0 on the last), the bytes
+// used and up to 514 bytes of the file; in the two bytes after them the whole file's compressed size in KB, which
+// a host that does not tell leaves 0.
+struct CFileBlock {
+    int16_t nKind = 0;
+    int32_t nCounter = 0;
+    const uint8_t* pData = nullptr;
+    size_t nUsed = 0;
+    uint32_t nTotalKB = 0;
+};
+constexpr size_t kFileBlockSize = 532;
+constexpr size_t kFileBlockTotalAt = 530;
+// False when the bytes are no file block (a kind outside 9 to 19, a size other than 532, a used count over 514).
+bool ReadFileBlock(const uint8_t* packet, size_t size, CFileBlock& block);
+// What the lobby shows while a file comes: "Receiving the area map: 420 of 865 KB" ("Receiving the area map:
+// 420 KB" when the size is not told, "Receiving the area map" before anything has come).
+std::string TransferProgressText(int slot, size_t receivedBytes, uint32_t totalKB);
 
 // Writes the bytes safely over `path` (platform::WriteFileSafely); false (the old file kept) on failure.
 bool WriteFileWhole(const std::string& path, const uint8_t* data, size_t size);

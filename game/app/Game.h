@@ -302,6 +302,9 @@ public:
     std::function<void(const std::string&)> m_fnLogObserver;
     // Runs while a network start waits for the host (a test drives an in-process host from it).
     std::function<void()> m_fnWhileWaiting;
+    // Takes the window's messages while a network start waits for the host, the lobby showing how far the files
+    // have come (the entry installs it); false once the player has closed the window, which gives the wait up.
+    std::function<bool()> m_fnPumpWindow;
     // Sees every posted message (tests, and the network layer's tracing).
     std::function<void(uint16_t, const uint8_t*, size_t)> m_fnPostObserver;
 
@@ -408,8 +411,20 @@ private:
     void HookSession();
     void AnswerRequest(int kind, int32_t sender);
     void OnPlayerLeft(int32_t id);
-    // Takes the next queued packet within `waitMs`, handling leaves on the way; false when none came.
+    // Takes the next queued packet within `waitMs`, handling leaves on the way; false when none came or the
+    // player closed the window (m_eJoinTrouble says so).
     bool WaitPacket(std::vector<uint8_t>& packet, int waitMs);
+    // One turn of a wait for the host: the test's hook, the lobby drawn when a frame is due, the window's
+    // messages; false once the player has closed the window.
+    bool WhileWaiting();
+    // The lobby with its status line, presented at once (the frame tick does not run while a start waits).
+    void DrawWaitingFrame();
+    // Why the last network start failed after the host let this machine in.
+    enum class EJoinTrouble { None, Lost, Refused, Closed };
+    EJoinTrouble m_eJoinTrouble = EJoinTrouble::None;
+    // Sets the reason and says it in the debugger output; false.
+    bool JoinTrouble(EJoinTrouble trouble, const std::string& why);
+    uint32_t m_uWaitDrawn = 0;
     void Relay(uint16_t id, const uint8_t* payload, size_t length, bool received);
 
     CGameConfig m_config;

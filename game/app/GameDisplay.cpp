@@ -115,6 +115,25 @@ void CGame::Draw()
         m_pHUD->DrawSaveDialog(back);
 }
 
+void CGame::DrawWaitingFrame()
+{
+    // The old start drew nothing while it waited for the host: the window stood still for the whole transfer.
+    if (!m_pDisplay || !m_pDisplay->IsUsable())
+        return;
+    CSurface* back = m_pDisplay->GetBackBuffer();
+    m_pDisplay->Clear(true);
+    if (CSurface* s = m_apMenuArt[kArtLobby].get()) {
+        RECT screen{0, 0, 800, 600};
+        RECT src{0, 0, s->GetWidth(), s->GetHeight()};
+        back->Blt(&screen, s, &src, 0, nullptr);
+    }
+    if (m_pLobby)
+        m_pLobby->Draw(back);
+    if (!PresentFrame() && m_bWindowActive)
+        RestoreSurfaces();
+    ++m_stats.nFrames;
+}
+
 bool CGame::PresentFrame()
 {
     if (!m_pDisplay)

@@ -49,6 +49,8 @@ CPayloadRule PayloadRule(unsigned id)
         return {12, 0};
     case kGmFinalScore:
         return {152, 0};
+    case kGmFinalCounts:
+        return {128, 0};
     default:
         return {4, 0}; // the signals and the other 4-byte messages
     }

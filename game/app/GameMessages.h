@@ -45,10 +45,11 @@ enum EGameMessage : uint16_t {
     kGmFinalScore = 65,        // the 152-byte final score record
     kGmHazardSprites = 66,     // a hazard sprite pair
     kGmSquadSound = 67,        // a squad's sound
+    kGmFinalCounts = 68,       // the authority's 32 incident counts at the end, just before 65
 };
 
 constexpr uint16_t kGameMessageFirst = 30;
-constexpr uint16_t kGameMessageLast = 67;
+constexpr uint16_t kGameMessageLast = 68;
 constexpr size_t kMaxChunkPayload = 514; // payload bytes of one packet
 constexpr int kMaxPlayers = 24;
 // Room for one reassembled (compressed) message and its inflated size: a sync message of 500 squads
@@ -73,7 +74,7 @@ constexpr bool IsChunkedMessage(unsigned id)
     return id >= 42 && id <= 52 && id != 50;
 }
 
-// The size rule of an id (ids outside 30 to 67 have none).
+// The size rule of an id (ids outside 30 to 68 have none).
 CPayloadRule PayloadRule(unsigned id);
 
 // True when `length` fits the id's rule.

@@ -1,6 +1,7 @@
 // Game messages: posting under authority, polling the session, reassembly, the dispatcher and its handlers.
 #include "game/app/Game.h"
 
+#include "game/app/FileTransfer.h"
 #include "game/screens/eoc/EOC.h"
 #include "game/screens/iap/IAP_PhaseIF.h"
 #include "game/rules/RulesGame.h"
@@ -40,6 +41,7 @@ bool IsAuthorityOnly(uint16_t id)
     case kGmSectionChiefs:
     case kGmScoreChange:
     case kGmFinalScore:
+    case kGmFinalCounts:
         return true;
     default:
         return false;
@@ -56,6 +58,7 @@ bool IsRelayed(uint16_t id)
     case kGmScoreChange:
     case kGmIAPPenalty:
     case kGmFinalScore:
+    case kGmFinalCounts:
         return false;
     default:
         return true;
@@ -139,6 +142,9 @@ void CGame::InstallHandlers()
             std::memcpy(m_aFinalScore.data(), p, n);
         m_pRules->m_scoring.ApplyFinalScore(p, n);
     });
+    // The counts travel too: a client's own were never counted (the old de-briefing showed it zeros).
+    SetMessageHandler(kGmFinalCounts,
+                      [this](const uint8_t* p, size_t n) { m_pRules->m_scoring.ApplyFinalCounts(p, n); });
     SetMessageHandler(kGmEventBatch, [this](const uint8_t* p, size_t n) {
         if (m_pIncidentWorld)
             m_pIncidentWorld->ApplyTileUpdates(p, n);
@@ -295,12 +301,12 @@ void CGame::PollNetwork()
             break;
         case kPacketNamesRequest:
         case kPacketVersionRequest:
-        case 10:
-        case 12:
-        case 14:
-        case 16:
-        case 18:
-        case 20:
+        case kPacketScenarioRequest:
+        case kPacketAreaMapRequest:
+        case kPacketBitmapRequest:
+        case kPacketLogRequest:
+        case kPacketSaveDataRequest:
+        case kPacketAgenciesRequest:
             AnswerRequest(kind, sender);
             break;
         default:

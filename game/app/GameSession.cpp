@@ -26,7 +26,9 @@ namespace {
 const char* const kDefaultPassword = "zrplayer";
 // A client gives up on the host's names or a file after this long without a block.
 constexpr uint32_t kFileWaitMs = 30000;
-constexpr int kWaitSliceMs = 50;
+constexpr int kWaitSliceMs = 30;
+// The lobby is drawn anew at most this often while a start waits.
+constexpr uint32_t kWaitDrawMs = 33;
 
 int32_t I32(const uint8_t* p)
 {
@@ -63,7 +65,8 @@ void CGame::HookSession()
                                 int32_t sender) { AddMessage(text, roleMask, kind, colour, sender); };
     hooks.fnTimerBase = [this] { return m_timer.GetBase(); };
     hooks.fnSetTimerBase = [this](int32_t base) { m_timer.SetBase(base); };
-    hooks.fnWhileWaiting = m_fnWhileWaiting;
+    // The version check cannot be given up; a window closed meanwhile gives up the files that follow.
+    hooks.fnWhileWaiting = [this] { WhileWaiting(); };
     m_pSession->SetHooks(std::move(hooks));
 }
 
@@ -120,6 +123,8 @@ int CGame::StartSession(std::string& hostVersion)
 bool CGame::StartNetworkGame()
 {
     const bool host = (m_uMode & kModeHosting) != 0;
+    m_eJoinTrouble = EJoinTrouble::None;
+    m_uWaitDrawn = 0;
     m_strHostAddress = host ? std::string() : (m_pLobby ? m_pLobby->m_strHostAddress : m_strHostAddress);
     SaveSettings();
     std::string hostVersion;
@@ -169,18 +174,24 @@ bool CGame::StartNetworkGame()
             const fs::path folder = fs::path(m_strBasePath) / "GameFromHost";
             std::error_code ec;
             fs::create_directories(folder, ec);
-            loaded = !ec && ReceiveFileFromHost(18, 17, (folder / "SaveData.zrd").string()) &&
-                     ReceiveFileFromHost(16, 15, (folder / "ZR-Log.txt").string()) && LoadSavedGame(m_strSavedGameName);
+            loaded =
+                !ec &&
+                ReceiveFileFromHost(kPacketSaveDataRequest, kPacketSaveDataBlock, (folder / "SaveData.zrd").string()) &&
+                ReceiveFileFromHost(kPacketLogRequest, kPacketLogBlock, (folder / "ZR-Log.txt").string()) &&
+                LoadSavedGame(m_strSavedGameName);
         } else {
             loaded = LoadScenario();
         }
     }
     if (!loaded) {
+        // The old client said "check the Host address" whatever went wrong after the host had let it in.
         if (m_pLobby) {
-            if (host)
+            if (m_eJoinTrouble == EJoinTrouble::Lost)
+                m_pLobby->ShowTransferLost();
+            else if (m_eJoinTrouble == EJoinTrouble::Refused)
+                m_pLobby->ShowTransferRefused();
+            else if (m_eJoinTrouble == EJoinTrouble::None)
                 m_pLobby->SetStatus("The game could not be loaded.");
-            else
-                m_pLobby->ShowJoinFailed();
         }
         ReleaseScenario();
         return backToLobby();
@@ -249,10 +260,31 @@ void CGame::OnPlayerLeft(int32_t id)
         p->Reset();
 }
 
-bool CGame::WaitPacket(std::vector<uint8_t>& packet, int waitMs)
+bool CGame::JoinTrouble(EJoinTrouble trouble, const std::string& why)
+{
+    m_eJoinTrouble = trouble;
+    platform::DebugOutput(why);
+    return false;
+}
+
+bool CGame::WhileWaiting()
 {
     if (m_fnWhileWaiting)
         m_fnWhileWaiting();
+    const uint32_t now = platform::GetTickCount();
+    if (m_uWaitDrawn == 0 || now - m_uWaitDrawn > kWaitDrawMs) {
+        m_uWaitDrawn = now == 0 ? 1 : now;
+        DrawWaitingFrame();
+    }
+    if (m_fnPumpWindow && !m_fnPumpWindow())
+        m_eJoinTrouble = EJoinTrouble::Closed;
+    return m_eJoinTrouble != EJoinTrouble::Closed;
+}
+
+bool CGame::WaitPacket(std::vector<uint8_t>& packet, int waitMs)
+{
+    if (!WhileWaiting())
+        return false;
     while (m_pSession && m_pSession->WaitMessage(packet, waitMs)) {
         if (packet[2] == kPacketPlayerLeft) {
             OnPlayerLeft(I32(packet.data() + 8));
@@ -272,8 +304,10 @@ bool CGame::RequestFilesFromHost()
     std::vector<uint8_t> packet;
     while (platform::GetTickCount() - start <= kFileWaitMs) {
         if (!WaitPacket(packet, kWaitSliceMs)) {
+            if (m_eJoinTrouble == EJoinTrouble::Closed)
+                return false;
             if (!m_pSession->IsClientConnectionUp())
-                break;
+                return JoinTrouble(EJoinTrouble::Lost, "The host went before it named its scenario");
             continue;
         }
         if (packet[2] != kPacketNames)
@@ -282,10 +316,9 @@ bool CGame::RequestFilesFromHost()
         const std::string saved = FieldString(packet.data() + 16, 64);
         const std::string scenario = FieldString(packet.data() + 84, 64);
         // Names are used as paths here: bare names only.
-        if (!IsBareFileName(scenario) || !EndsWithZri(scenario) || (!noSavedGame && !IsValidSaveName(saved))) {
-            platform::DebugOutput("The host named its files \"" + scenario + "\" and \"" + saved + "\": refused");
-            return false;
-        }
+        if (!IsBareFileName(scenario) || !EndsWithZri(scenario) || (!noSavedGame && !IsValidSaveName(saved)))
+            return JoinTrouble(EJoinTrouble::Refused,
+                               "The host named its files \"" + scenario + "\" and \"" + saved + "\": refused");
         m_strScenarioName = scenario;
         if (noSavedGame) {
             m_uMode &= ~kModeFromSave;
@@ -295,8 +328,7 @@ bool CGame::RequestFilesFromHost()
         }
         return true;
     }
-    platform::DebugOutput("No scenario names came from the host");
-    return false;
+    return JoinTrouble(EJoinTrouble::Lost, "No scenario names came from the host");
 }
 
 bool CGame::ReceiveFileFromHost(int16_t request, int16_t reply, const std::string& target)
@@ -306,31 +338,32 @@ bool CGame::ReceiveFileFromHost(int16_t request, int16_t reply, const std::strin
         return false;
     CFileReceipt receipt(slot, target);
     m_pSession->SendRequest(request);
+    if (m_pLobby)
+        m_pLobby->SetStatus(TransferProgressText(slot, 0, 0));
     uint32_t last = platform::GetTickCount();
     std::vector<uint8_t> packet;
+    CFileBlock block;
     while (platform::GetTickCount() - last <= kFileWaitMs) {
         if (!WaitPacket(packet, kWaitSliceMs)) {
-            if (!m_pSession->IsClientConnectionUp()) {
-                platform::DebugOutput("Receiving " + target + " failed: the host is gone");
+            if (m_eJoinTrouble == EJoinTrouble::Closed)
                 return false;
-            }
+            if (!m_pSession->IsClientConnectionUp())
+                return JoinTrouble(EJoinTrouble::Lost, "Receiving " + target + " failed: the host is gone");
             continue;
         }
-        if (packet[2] != reply)
+        if (!ReadFileBlock(packet.data(), packet.size(), block) || block.nKind != reply)
             continue;
         last = platform::GetTickCount();
-        const int32_t counter = I32(packet.data() + 8);
-        const int32_t used = I32(packet.data() + 12);
-        switch (receipt.Add(counter, packet.data() + 16, static_cast<size_t>(used))) {
+        switch (receipt.Add(block.nCounter, block.pData, block.nUsed)) {
         case CFileReceipt::EResult::Written:
             return true;
         case CFileReceipt::EResult::Failed:
-            platform::DebugOutput("Receiving " + target + " failed: " + receipt.Why());
-            return false;
+            return JoinTrouble(EJoinTrouble::Refused, "Receiving " + target + " failed: " + receipt.Why());
         default:
+            if (m_pLobby)
+                m_pLobby->SetStatus(TransferProgressText(slot, receipt.Received(), block.nTotalKB));
             break;
         }
     }
-    platform::DebugOutput("Receiving " + target + " failed: no block from the host for 30 seconds");
-    return false;
+    return JoinTrouble(EJoinTrouble::Lost, "Receiving " + target + " failed: no block from the host for 30 seconds");
 }

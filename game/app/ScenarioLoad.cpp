@@ -91,9 +91,12 @@ bool ReceiveScenarioFiles(CGame& game, const std::string& base, const CScenarioN
         platform::DebugOutput("Could not make " + folder.string() + ": " + ec.message());
         return false;
     }
-    return game.ReceiveFileFromHost(10, 9, platform::JoinPath(base, names.strScenario)) &&
-           game.ReceiveFileFromHost(12, 11, platform::JoinPath(base, names.strAreaMap)) &&
-           game.ReceiveFileFromHost(20, 19, platform::JoinPath(base, names.strAgencyCsv));
+    return game.ReceiveFileFromHost(kPacketScenarioRequest, kPacketScenarioBlock,
+                                    platform::JoinPath(base, names.strScenario)) &&
+           game.ReceiveFileFromHost(kPacketAreaMapRequest, kPacketAreaMapBlock,
+                                    platform::JoinPath(base, names.strAreaMap)) &&
+           game.ReceiveFileFromHost(kPacketAgenciesRequest, kPacketAgenciesBlock,
+                                    platform::JoinPath(base, names.strAgencyCsv));
 }
 
 } // namespace
@@ -200,7 +203,8 @@ bool LoadScenarioForGame(CGame& game)
     const std::string bitmapPath = (game.m_uMode & kModeFromSave)
                                        ? platform::JoinPath(folder, bitmapName)
                                        : platform::JoinPath(platform::JoinPath(folder, "Maps"), bitmapName);
-    if (client && (!IsBareFileName(bitmapName) || !game.ReceiveFileFromHost(14, 13, bitmapPath))) {
+    if (client && (!IsBareFileName(bitmapName) ||
+                   !game.ReceiveFileFromHost(kPacketBitmapRequest, kPacketBitmapBlock, bitmapPath))) {
         game.ReleaseScenario();
         platform::DebugOutput("The map bitmap \"" + bitmapName + "\" did not come from the host");
         return false;

@@ -26,6 +26,7 @@ namespace {
 
 constexpr uint16_t kMsgClockState = 30;
 constexpr uint16_t kMsgFinalScore = 65;
+constexpr uint16_t kMsgFinalCounts = 68;
 
 // Section index (0 Command, 1 Operations, 2 Planning, 3 Logistics, 4 Finance/Admin) to its score total; the
 // totals list Logistics before Planning.
@@ -480,6 +481,9 @@ std::string CScoreWriter::Run(const std::string& tablePath)
 
     const auto clock = s.GetClockState();
     Host().PostMessage(kMsgClockState, clock.data(), clock.size());
+    // Before 65, on whose arrival a client shows its de-briefing.
+    const auto counts = s.GetFinalCounts();
+    Host().PostMessage(kMsgFinalCounts, counts.data(), counts.size());
     const auto totals = s.GetFinalScore();
     Host().PostMessage(kMsgFinalScore, totals.data(), totals.size());
 

@@ -8,10 +8,12 @@
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace {
 
@@ -247,6 +249,30 @@ void CScoring::ApplyFinalScore(const uint8_t* payload, size_t length)
         return;
     for (int i = 0; i < kScoreCount; ++i)
         m_afScoreTotals[i] = FiniteOrZero(totals[i]);
+}
+
+std::array<uint8_t, kFinalCountsSize> CScoring::GetFinalCounts() const
+{
+    CByteWriter out;
+    for (int32_t stat : m_anStats)
+        out.WriteI32(stat);
+    std::array<uint8_t, kFinalCountsSize> record{};
+    std::memcpy(record.data(), out.Bytes(), record.size());
+    return record;
+}
+
+void CScoring::ApplyFinalCounts(const uint8_t* payload, size_t length)
+{
+    CByteReader in(payload, length);
+    int32_t counts[kStatCount] = {};
+    for (int32_t& count : counts)
+        in.ReadI32(count);
+    if (!in.Ok())
+        return;
+    for (int32_t count : counts)
+        if (count < 0 || count > kMaxSavedStat)
+            return;
+    std::copy(std::begin(counts), std::end(counts), m_anStats);
 }
 
 void CScoring::SaveState(CByteWriter& out) const

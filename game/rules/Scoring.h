@@ -96,8 +96,9 @@ enum EScoreTotal : int32_t {
 constexpr int kScoreRuleCount = 11;
 // The largest amount a score rule gives, in dollars.
 constexpr float kMaxScoreRule = 1.0e6f;
-constexpr size_t kClockStateSize = 32;  // message 30 and the saved block's first part
-constexpr size_t kFinalScoreSize = 152; // message 65: the 38 totals
+constexpr size_t kClockStateSize = 32;              // message 30 and the saved block's first part
+constexpr size_t kFinalScoreSize = 152;             // message 65: the 38 totals
+constexpr size_t kFinalCountsSize = kStatCount * 4; // message 68: the 32 statistics
 constexpr size_t kScoringBlockSize = kClockStateSize + kFinalScoreSize + kStatCount * 4;
 // What a saved scoring block may hold: the steps of 100 days of play (two a second), percentages that a
 // category's own rows can lift above 100 but never to a million, counts below a thousand million.
@@ -139,7 +140,7 @@ public:
     virtual void FinalTally(CScoring& /*scoring*/) {}
     // The scenario's predicted cost.
     virtual int32_t GetExpectedCost() const { return 0; }
-    // Posts a game message to the players (30 and 65).
+    // Posts a game message to the players (30, 68 and 65).
     virtual void PostMessage(uint16_t /*id*/, const uint8_t* /*payload*/, size_t /*length*/) {}
 };
 
@@ -173,7 +174,7 @@ public:
 
     // End of the scenario (authority): final tallies, then the scores (WriteScores' result).
     int EndScenario();
-    // Scores from the score table; writes "Score-Log.txt" and posts messages 30 and 65. 0 when done,
+    // Scores from the score table; writes "Score-Log.txt" and posts messages 30, 68 and 65. 0 when done,
     // -1 when the table cannot be opened.
     int WriteScores();
     // The same from the table's text (its path is named in the log); returns the log's text.
@@ -186,6 +187,10 @@ public:
     // The 152-byte totals record; message 65 overwrites it.
     std::array<uint8_t, kFinalScoreSize> GetFinalScore() const;
     void ApplyFinalScore(const uint8_t* payload, size_t length);
+    // The 128-byte statistics record (32 int32 in their order); a client takes the host's copy, unless a
+    // count is one no game can reach (below 0 or over kMaxSavedStat).
+    std::array<uint8_t, kFinalCountsSize> GetFinalCounts() const;
+    void ApplyFinalCounts(const uint8_t* payload, size_t length);
     // The saved-game block: clock state, totals and statistics (312 bytes).
     void SaveState(CByteWriter& out) const;
     bool LoadState(CByteReader& in);

@@ -19,7 +19,7 @@ CSquad::~CSquad()
 {
     // Markers belong to the sprite manager; they go with the lists.
     if (m_pManager) {
-        Stop();
+        Halt();
         FreeWaypoints(m_pNewWaypoints);
     } else {
         for (CWaypoint** list : {&m_pWaypoints, &m_pNewWaypoints}) {
@@ -106,7 +106,7 @@ void CSquad::AttachSprite(CSprite* sprite, CSquadManager* manager)
     m_pSprite = sprite;
     m_pManager = manager;
     m_pUnitRecord = sprite ? sprite->m_pUnitTask : nullptr;
-    Stop();
+    Halt();
     StopLoopSound();
     if (!sprite)
         return;
@@ -179,6 +179,16 @@ void CSquad::FreeWaypoints(CWaypoint*& list)
 }
 
 void CSquad::Stop()
+{
+    // The old stop posted nothing: a client that was behind stopped its copy wherever its own steps had taken
+    // it, for the rest of the game.
+    const bool announce = m_pManager && Services().bAuthority && (m_fVelX != 0.0f || m_fVelY != 0.0f);
+    Halt();
+    if (announce)
+        PostPosition(0.0f, 0.0f, m_fX, m_fY);
+}
+
+void CSquad::Halt()
 {
     m_nFlags &= ~kSqMoving;
     m_fVelX = m_fVelY = 0.0f;

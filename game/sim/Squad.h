@@ -70,7 +70,12 @@ public:
     // ---- record and states ----
     void AttachSprite(CSprite* sprite, CSquadManager* manager);
     void SetState(int action, bool stop, bool notifyEnd, bool notifyStart);
+    // Ends the squad's movement. The authority also posts where the squad stopped when the others last heard
+    // of it moving, so every machine's copy ends there too.
     void Stop();
+    // Ends the movement on this machine alone: for the changes every machine makes at the same point of the
+    // message stream (an order applied, a sprite attached, the squad going).
+    void Halt();
     void SetOrder(int action, bool stop, bool notifyEnd, bool notifyStart);
     void GiveOrder(int32_t player, int action, int x, int y, uint32_t flagBits, CSquad* target);
     int GetStatusIndex() const;

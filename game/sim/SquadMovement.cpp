@@ -170,10 +170,12 @@ void CSquad::FollowWaypoints()
     CSquadServices& services = Services();
     CWaypoint* current = m_pWaypoints;
     if (!current) {
-        // Moving with nothing to follow: this is an arrival.
+        // Moving with nothing to follow: this is an arrival, where this machine's copy stands (the old arrival
+        // told the state alone, and every other machine kept its copy where its own steps had taken it).
         m_nLastDestX = m_nLastDestY = -1;
         m_nFlags &= ~(kSqMoving | kSqVelocitySent);
         m_fVelX = m_fVelY = 0.0f;
+        PostPosition(0.0f, 0.0f, m_fX, m_fY);
         CByteWriter w;
         w.WriteI32(0);
         w.WriteI32(m_nNextState);
@@ -485,6 +487,8 @@ void CSquad::PlayDriveSound()
 void CSquad::ApplyOrder(int32_t player, int order, CSquad* target)
 {
     CSquadServices& services = Services();
+    // Every machine applies the order at the same point of the stream, and the mover posts where it goes on from.
+    Halt();
     if (order == kActEvacuate || order == kActEscort || order == kActTowVehicle || order == kActMoveSlowly ||
         order == kActMove) {
         if (order != kActMoveSlowly && order != kActMove)
@@ -523,4 +527,11 @@ void CSquad::ApplyPosition(float vx, float vy, float tx, float ty, float x, floa
     m_fY = y;
     m_nOrderPlayer = orderPlayer;
     PlaceSprite();
+    // A copy the message put elsewhere is seen from there, as after a step (the old copy kept the sight of where
+    // it had been until it moved again).
+    if (Apart(m_fX, m_fSeenX, 1) || Apart(m_fY, m_fSeenY, 1)) {
+        m_fSeenX = m_fX;
+        m_fSeenY = m_fY;
+        m_nVisFlags |= kVisMoved;
+    }
 }

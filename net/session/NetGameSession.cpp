@@ -261,10 +261,11 @@ void CNetGameSession::SendFileBlocks(int32_t playerId, int16_t kind, const uint8
         return;
     size_t sent = 0;
     int32_t counter = 1;
+    const uint16_t totalKB = static_cast<uint16_t>(std::min<size_t>((size + 1023) / 1024, 0xFFFF));
     while (sent < size) {
         const size_t n = std::min(size - sent, kMaxPayload);
         const bool last = sent + n == size;
-        SendPacket(playerId, BuildFileBlock(kind, GetPlayerId(), last ? 0 : counter++, data + sent, n));
+        SendPacket(playerId, BuildFileBlock(kind, GetPlayerId(), last ? 0 : counter++, data + sent, n, totalKB));
         sent += n;
     }
 }

@@ -157,7 +157,8 @@ std::vector<uint8_t> BuildNamesPacket(int32_t sender, bool noSavedGame, const st
     return w.Data();
 }
 
-std::vector<uint8_t> BuildFileBlock(int16_t kind, int32_t sender, int32_t chunk, const uint8_t* data, size_t used)
+std::vector<uint8_t> BuildFileBlock(int16_t kind, int32_t sender, int32_t chunk, const uint8_t* data, size_t used,
+                                    uint16_t totalKB)
 {
     if (used > kMaxPayload)
         return {};
@@ -167,7 +168,8 @@ std::vector<uint8_t> BuildFileBlock(int16_t kind, int32_t sender, int32_t chunk,
     w.WriteI32(chunk);
     w.WriteI32(static_cast<int32_t>(used));
     w.WriteBytes(data, used);
-    w.WriteZeros(kGamePacketSize - w.Size());
+    w.WriteZeros(kGamePacketSize - 2 - w.Size());
+    w.WriteU16(totalKB);
     return w.Data();
 }
 

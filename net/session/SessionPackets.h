@@ -48,7 +48,10 @@ std::vector<uint8_t> BuildGamePacket(int32_t sender, uint16_t id, uint16_t chunk
 // Empty when a name does not fit its 64-byte field with its terminator.
 std::vector<uint8_t> BuildNamesPacket(int32_t sender, bool noSavedGame, const std::string& savedGame,
                                       const std::string& scenario);
-std::vector<uint8_t> BuildFileBlock(int16_t kind, int32_t sender, int32_t chunk, const uint8_t* data, size_t used);
+// The last two bytes (uint16 at +530) carry the whole file's compressed size in KB (0: not told), for the
+// client's progress.
+std::vector<uint8_t> BuildFileBlock(int16_t kind, int32_t sender, int32_t chunk, const uint8_t* data, size_t used,
+                                    uint16_t totalKB = 0);
 // Empty when the version does not fit 11 characters.
 std::vector<uint8_t> BuildJoinReply(int32_t sender, bool refused, const std::string& version);
 std::vector<uint8_t> BuildRolesPacket(const std::vector<std::pair<int32_t, uint16_t>>& entries);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Writes the seed inputs of the network fuzz targets into corpus/net_frames, net_session_packets,
-# net_file_chunks and net_user_list.
+# net_file_chunks, net_file_blocks and net_user_list.
 import os, struct, zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -26,6 +26,10 @@ def record(packet):
 def chunk(counter, data):
     return struct.pack('<iH', counter, len(data)) + data
 
+def block(kind, counter, data, total_kb=0):
+    return record(game(0, kind, struct.pack('<ii', counter, len(data)) + data.ljust(514, b'\0')
+                       + struct.pack('<H', total_kb)))
+
 def user(flags, user_name, password):
     return struct.pack('<I', flags) + name(user_name) + name(password) + struct.pack('<ii', 1, 2)
 
@@ -49,6 +53,9 @@ seeds = {
     + chunk(0, packed[1028:]),
     'net_file_chunks/single': b'\x05' + chunk(0, zlib.compress(b'Police,1\nFire,2\n')),
     'net_file_chunks/garbage': b'\x00' + chunk(0, b'not deflated'),
+    'net_file_blocks/three': b'\x02' + block(13, 1, packed[:514], 2) + block(12, 1, b'stray') + block(13, 1, packed[:514], 2)
+    + block(13, 2, packed[514:1028], 2) + block(13, 0, packed[1028:], 2),
+    'net_file_blocks/untold_and_short': b'\x05' + block(19, 0, zlib.compress(b'Police,1\n')) + record(b'\x0e\0\x13\0'),
     'net_user_list/two': b'UNAD1.00' + struct.pack('<i', 2) + user(0, 'Ann', 'secret') + user(2, 'Bob', 'x'),
     'net_user_list/short': b'UNAD1.00' + struct.pack('<i', 5) + user(0, 'Ann', 'secret')[:40],
 }

@@ -567,6 +567,18 @@ void MPlayIF::ShowJoinFailed()
     m_bNoticeExpires = true;
 }
 
+void MPlayIF::ShowTransferLost()
+{
+    SetStatus("Connection lost while receiving the scenario.");
+    m_bNoticeExpires = true;
+}
+
+void MPlayIF::ShowTransferRefused()
+{
+    SetStatus("The scenario from Host could not be received.");
+    m_bNoticeExpires = true;
+}
+
 void MPlayIF::ShowScenarioStarted()
 {
     m_uChosen &= ~(Bit(0) | Bit(1) | Bit(5));

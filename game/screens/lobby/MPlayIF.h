@@ -81,6 +81,9 @@ public:
     void ShowJoinFailed();
     void ShowScenarioStarted();
     void ShowVersionMismatch(const std::string& own, const std::string& host);
+    // A start that failed while the host's files came: the link went, or a file could not be taken.
+    void ShowTransferLost();
+    void ShowTransferRefused();
     void ShowPleaseWait();
     // The selected list entry (the first when none is selected); empty when the list is empty or hidden.
     std::string GetSelectedName() const;

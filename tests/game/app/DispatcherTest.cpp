@@ -215,7 +215,7 @@ TEST_F(DispatcherTest, BadInputIsDroppedWithoutHarm)
     };
     std::vector<Case> cases = {
         {"id 29", MakeGamePacket(1, 29, 0, zeros.data(), 4)},
-        {"id 68", MakeGamePacket(1, 68, 0, zeros.data(), 4)},
+        {"id 69", MakeGamePacket(1, 69, 0, zeros.data(), 4)},
         {"sender 30", MakeGamePacket(30, kGmUnitUpdate, 1, zeros.data(), 100)},
         {"sender -1", MakeGamePacket(-1, kGmUnitUpdate, 0, zeros.data(), 100)},
         {"length 600", MakeGamePacket(1, kGmPause, 0, zeros.data(), 600)},

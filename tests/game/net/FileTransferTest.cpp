@@ -1,7 +1,9 @@
 // A client's receipt of one file: chunks in order and repeated, bounds of a chunk, of the compressed and of the
-// inflated size, names that would leave the folder, and writes that fail.
+// inflated size, names that would leave the folder, and writes that fail; the blocks that carry the chunks and
+// the progress the lobby shows.
 #include "game/app/FileTransfer.h"
 #include "core/util/Compression.h"
+#include "net/session/SessionPackets.h"
 #include "platform/system/FileLayer.h"
 #include "tests/game/app/GameFixture.h"
 #include "tests/support/SafeWriteCheck.h"
@@ -148,6 +150,60 @@ TEST(FileNames, OnlyBareNamesAreUsedAsPaths)
     EXPECT_EQ(FileSlotOfReply(19), kFileAgencies);
     EXPECT_EQ(FileSlotOfRequest(11), -1);
     EXPECT_EQ(FileSlotOfReply(21), -1);
+}
+
+TEST(FileBlocks, AreReadWithinTheirPacketAndTellTheirFilesSize)
+{
+    const uint8_t data[3] = {7, 8, 9};
+    const Bytes told = BuildFileBlock(kPacketBitmapBlock, 0, 2, data, 3, 865);
+    CFileBlock block;
+    ASSERT_TRUE(ReadFileBlock(told.data(), told.size(), block));
+    EXPECT_EQ(block.nKind, kPacketBitmapBlock);
+    EXPECT_EQ(block.nCounter, 2);
+    EXPECT_EQ(Bytes(block.pData, block.pData + block.nUsed), Bytes({7, 8, 9}));
+    EXPECT_EQ(block.nTotalKB, 865u);
+    // A host that does not tell the size leaves the two bytes 0.
+    const Bytes untold = BuildFileBlock(kPacketAgenciesBlock, 0, 0, data, 3);
+    ASSERT_TRUE(ReadFileBlock(untold.data(), untold.size(), block));
+    EXPECT_EQ(block.nTotalKB, 0u);
+
+    auto with = [&](size_t at, uint8_t value) {
+        Bytes b = told;
+        b[at] = value;
+        return b;
+    };
+    const struct {
+        const char* name;
+        Bytes packet;
+    } refused[] = {
+        {"cut short", Bytes(told.begin(), told.end() - 1)},
+        {"a request, not a block", with(2, kPacketBitmapRequest)},
+        {"the names", with(2, 7)},
+        {"a kind past the files", with(2, 21)},
+        {"515 bytes used", with(13, 2)},
+        {"a counter below 0", with(11, 0x80)},
+    };
+    for (const auto& r : refused)
+        EXPECT_FALSE(ReadFileBlock(r.packet.data(), r.packet.size(), block)) << r.name;
+}
+
+TEST(FileBlocks, ProgressSaysWhatComesAndHowFar)
+{
+    const struct {
+        int slot;
+        size_t received;
+        uint32_t total;
+        const char* text;
+    } cases[] = {
+        {kFileBitmap, 430080, 865, "Receiving the area map: 420 of 865 KB"},
+        {kFileBitmap, 430080, 0, "Receiving the area map: 420 KB"},
+        {kFileScenario, 0, 0, "Receiving the scenario"},
+        {kFileScenario, 1023, 6, "Receiving the scenario: 0 of 6 KB"},
+        {kFileLog, 2048, 3, "Receiving the message log: 2 of 3 KB"},
+        {kFileSlots, 10, 1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferProgressText(c.slot, c.received, c.total), c.text);
 }
 
 } // namespace

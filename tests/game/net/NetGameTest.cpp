@@ -1,16 +1,23 @@
 // Whole games over loopback sessions in one process: a host and clients join through the lobby's quick starts,
 // receive the host's files, share the role grid, start together, chat once each; late and mismatched joins are
-// refused; a dropped player leaves and its id comes back clean.
+// refused; a dropped player leaves and its id comes back clean; every machine's de-briefing shows the host's
+// figures.
+#include "core/world/UnitTaskRecord.h"
 #include "game/app/Game.h"
 #include "game/screens/briefing/BriefingIF.h"
+#include "game/screens/debrief/DeBriefIF.h"
 #include "game/screens/hud/HUD.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "game/screens/role/RoleIF.h"
+#include "game/sim/Squad.h"
+#include "game/sim/SquadGame.h"
+#include "game/sim/SquadManager.h"
 #include "net/session/NetGameSession.h"
 #include "net/transport/NetPlayer.h"
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
 #include "tests/game/app/DemoGame.h"
+#include "tests/game/net/NetGameFixture.h"
 #include "tests/net/NetTestPeer.h"
 
 #include <gtest/gtest.h>
@@ -22,112 +29,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr uint32_t kF4 = 0x73;
-constexpr uint32_t kF6 = 0x75;
+using namespace netgame;
 
-// One player's program: its own copy of the demo data and a game at the lobby.
-struct Player {
-    fs::path dir;
-    std::unique_ptr<CGame> game;
-    std::vector<int> exits;
-
-    ~Player()
-    {
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    CGame& G() { return *game; }
-    RoleIF& Role() { return *game->m_pRole; }
-    int32_t Id() { return game->m_pSession ? game->m_pSession->GetLocalPlayerId() : -1; }
-    int CountLines(const std::string& text)
-    {
-        int n = 0;
-        for (const CLogLine& line : game->m_log.m_messages.aLines)
-            n += line.strText.find(text) != std::string::npos;
-        return n;
-    }
-    void Click(const CScreenRect& rc)
-    {
-        const int x = rc.x + rc.width / 2, y = rc.y + rc.height / 2;
-        game->OnMouse(0x201, 1, static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x)), 1);
-    }
-};
-
-class NetGameTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::SetMessageEcho(false);
-        platform::ClearRecordedMessages();
-        m_clock = std::make_unique<platform::ManualClock>(50000);
-        ASSERT_FALSE(demo_game::DemoData().empty());
-    }
-    void TearDown() override
-    {
-        m_players.clear();
-        m_clock.reset();
-    }
-
-    Player& NewPlayer(int port)
-    {
-        auto p = std::make_unique<Player>();
-        p->dir = demo_game::CDemoGame::CopyDemoData();
-        CGameConfig config;
-        config.strBaseFolder = p->dir.string();
-        config.fnExit = [raw = p.get()](int code) { raw->exits.push_back(code); };
-        config.fnPlaySound = [](int, float) {};
-        config.nTcpPort = port;
-        config.nUdpPort = 0;
-        config.strBindAddress = "127.0.0.1";
-        p->game = std::make_unique<CGame>(config);
-        p->game->InitDisplay(nullptr);
-        p->game->m_uMode |= kModeSkipSplash;
-        p->game->LoadFrontEnd();
-        m_players.push_back(std::move(p));
-        return *m_players.back();
-    }
-    Player& Host()
-    {
-        Player& host = NewPlayer(0);
-        host.G().OnKeyDown(kF4, 3);
-        EXPECT_TRUE(host.G().m_pSession && host.G().m_pSession->IsHost());
-        return host;
-    }
-    // A client that joins the first player by the quick start while the host answers.
-    Player& Join(const std::string& name, const std::string& version = "1.0")
-    {
-        Player& host = *m_players.front();
-        Player& client = NewPlayer(host.G().m_pSession->GetTcpPort());
-        client.G().m_strProductVersion = version;
-        client.G().m_pLobby->m_strPlayerName = name;
-        client.G().m_fnWhileWaiting = [this] { Tick(false); };
-        client.G().OnKeyDown(kF6, 3);
-        client.G().m_fnWhileWaiting = nullptr;
-        return client;
-    }
-    // One pass of every game's tick on a clock moved by 20 ms; `allClients` false ticks the host alone.
-    void Tick(bool all = true)
-    {
-        m_clock->Advance(20);
-        for (size_t i = 0; i < m_players.size() && (all || i == 0); ++i)
-            if (m_players[i]->game)
-                m_players[i]->game->Tick();
-    }
-    bool Until(const std::function<bool()>& done)
-    {
-        return nettest::WaitUntil(
-            [&] {
-                Tick();
-                return done();
-            },
-            20000);
-    }
-
-    std::unique_ptr<platform::ManualClock> m_clock;
-    std::vector<std::unique_ptr<Player>> m_players;
-};
+class NetGameTest : public NetGameFixture {};
 
 TEST_F(NetGameTest, ThreePlayersJoinShareTheRolesStartTogetherAndChatOnceEach)
 {
@@ -299,3 +203,36 @@ TEST_F(NetGameTest, AnotherVersionIsRefusedWithBothVersions)
 }
 
 } // namespace
+
+TEST_F(NetGameTest, EveryMachineDebriefsWithTheHostsFigures)
+{
+    Player& host = Host();
+    Player& ann = Join("Ann");
+    ASSERT_TRUE(ann.G().m_pSession);
+    ASSERT_TRUE(IntoPlay());
+    // The host's simulation loses a civilian and lays a responder low.
+    CSquad* civilian = nullptr;
+    CSquad* responder = nullptr;
+    for (CSquad* s : host.G().m_pSquadGame->Scenario()->Units()) {
+        if (!civilian && s->AgencyKind() == 5 && !s->IsHidden())
+            civilian = s;
+        if (!responder && s->IsResponder() && !s->IsHidden())
+            responder = s;
+    }
+    ASSERT_TRUE(civilian && responder);
+    civilian->AddHealth(-1.0e6f);
+    responder->AddHealth(-0.5f * responder->m_pUnitRecord->m_fMaxHealth);
+    civilian->UpdateHealthState();
+    responder->UpdateHealthState();
+    ASSERT_EQ(civilian->m_nHealthState, kHealthKilled);
+    ASSERT_EQ(responder->m_nHealthState, kHealthIncapacitated);
+
+    host.G().PostGameSignal(kGmEndScenario); // the HUD's end command
+    ASSERT_TRUE(Until([&] { return (host.G().m_uMode & kModeDebrief) && (ann.G().m_uMode & kModeDebrief); }));
+    const DeBriefIF& ours = *host.G().m_pDebrief;
+    const DeBriefIF& theirs = *ann.G().m_pDebrief;
+    EXPECT_EQ(ours.m_anResults[DeBriefIF::kResCounts], 1);     // civilians killed
+    EXPECT_GE(ours.m_anResults[DeBriefIF::kResCounts + 3], 1); // responders incapacitated
+    EXPECT_EQ(theirs.m_anResults, ours.m_anResults);
+    EXPECT_EQ(theirs.m_astrResultText, ours.m_astrResultText);
+}

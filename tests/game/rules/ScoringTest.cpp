@@ -241,19 +241,33 @@ TEST_F(ScoringTest, WritesTheLogAndPostsTheClockAndTheTotals)
     EXPECT_EQ(log.substr(log.find('\n')), expected.substr(expected.find('\n')));
     EXPECT_FALSE(std::filesystem::exists(dir / "Score-Log.txt.tmp"));
 
-    ASSERT_EQ(m_host.aPosted.size(), 2u);
+    // The clock, the counts, then the totals (on which a client opens its de-briefing).
+    ASSERT_EQ(m_host.aPosted.size(), 3u);
     EXPECT_EQ(m_host.aPosted[0].first, 30);
     const auto clock = m_scoring.GetClockState();
     EXPECT_EQ(m_host.aPosted[0].second, std::vector<uint8_t>(clock.begin(), clock.end()));
-    EXPECT_EQ(m_host.aPosted[1].first, 65);
-    ASSERT_EQ(m_host.aPosted[1].second.size(), kFinalScoreSize);
+    EXPECT_EQ(m_host.aPosted[1].first, 68);
+    ASSERT_EQ(m_host.aPosted[1].second.size(), kFinalCountsSize);
+    EXPECT_EQ(m_host.aPosted[2].first, 65);
+    ASSERT_EQ(m_host.aPosted[2].second.size(), kFinalScoreSize);
     float total = 0;
-    std::memcpy(&total, m_host.aPosted[1].second.data(), 4);
+    std::memcpy(&total, m_host.aPosted[2].second.data(), 4);
     EXPECT_FLOAT_EQ(total, m_scoring.GetTotal(kScoreTotal));
-    // A client overwrites its totals with the record.
+    // A client overwrites its totals and its counts with the records.
     CScoring client;
-    client.ApplyFinalScore(m_host.aPosted[1].second.data(), m_host.aPosted[1].second.size());
+    client.ApplyFinalScore(m_host.aPosted[2].second.data(), m_host.aPosted[2].second.size());
     EXPECT_FLOAT_EQ(client.GetTotal(kScoreIAP), m_scoring.GetTotal(kScoreIAP));
+    std::vector<uint8_t> counts = m_host.aPosted[1].second;
+    client.ApplyFinalCounts(counts.data(), counts.size());
+    for (int stat = 0; stat < kStatCount; ++stat)
+        EXPECT_EQ(client.GetStat(static_cast<EScoreStat>(stat)), m_scoring.GetStat(static_cast<EScoreStat>(stat)));
+    ASSERT_GT(m_scoring.GetStat(kStatCiviliansKilled), 0);
+    // A short record, or one with a count no game reaches, changes nothing.
+    CScoring other;
+    other.ApplyFinalCounts(counts.data(), counts.size() - 1);
+    counts[4 * kStatDebris + 3] = 0x80; // negative
+    other.ApplyFinalCounts(counts.data(), counts.size());
+    EXPECT_EQ(other.GetStat(kStatCiviliansKilled), 0);
     std::filesystem::remove_all(dir);
 }
 
@@ -265,7 +279,7 @@ TEST_F(ScoringTest, ALogThatCannotBeWrittenIsToldAndTheScoresStillGo)
     m_scoring.SetScenario(dir.string(), "Demo.zri");
     EXPECT_EQ(m_scoring.WriteScores(), 0);
     EXPECT_NE(m_scoring.GetLogError().find("Score-Log.txt"), std::string::npos) << m_scoring.GetLogError();
-    EXPECT_EQ(m_host.aPosted.size(), 2u);
+    EXPECT_EQ(m_host.aPosted.size(), 3u); // the clock, the counts and the totals
     std::filesystem::remove(dir / "Score-Log.txt");
     EXPECT_EQ(m_scoring.WriteScores(), 0);
     EXPECT_EQ(m_scoring.GetLogError(), "");

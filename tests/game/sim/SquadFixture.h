@@ -128,6 +128,9 @@ struct Side {
     std::vector<uint16_t> posts;
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> payloads;
     FakeWorld world;
+    // A held machine falls behind: packets for it wait here until it is let go.
+    bool held = false;
+    std::vector<std::vector<uint8_t>> backlog;
 
     CSquadGame& Squads() { return *game->m_pSquadGame; }
     CSquadManager& Scenario() { return *game->m_pSquadGame->Scenario(); }
@@ -262,6 +265,14 @@ protected:
     {
         for (int round = 0; round < 20; ++round) {
             bool moved = false;
+            for (auto& side : m_sides) {
+                if (side->held || side->backlog.empty())
+                    continue;
+                for (const std::vector<uint8_t>& bytes : side->backlog)
+                    side->game->m_pSession->PushInbound(bytes);
+                side->backlog.clear();
+                moved = true;
+            }
             for (auto& from : m_sides) {
                 if (!from->game->m_pSession)
                     continue;
@@ -276,7 +287,10 @@ protected:
                         w.WriteI32(from->game->m_pSession->GetLocalPlayerId());
                         std::vector<uint8_t> bytes = out.aBytes;
                         std::memcpy(bytes.data() + 4, w.Bytes(), 4);
-                        to->game->m_pSession->PushInbound(bytes);
+                        if (to->held)
+                            to->backlog.push_back(std::move(bytes));
+                        else
+                            to->game->m_pSession->PushInbound(bytes);
                         moved = true;
                     }
                 }

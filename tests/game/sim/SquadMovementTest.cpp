@@ -2,6 +2,7 @@
 #include "SquadFixture.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace squadtest;
 
@@ -201,6 +202,64 @@ TEST_F(SquadMovementTest, ClientFollowsTheHostsMessagesToTheSamePlace)
     EXPECT_EQ(clientSquad->m_nState, kActIdle);
 }
 
+// Bob's machine falls behind (its packets held) while the squad is stopped; once they come, every machine's copy
+// stands where the mover's does.
+TEST_F(SquadMovementTest, AMachineThatFellBehindEndsWhereTheSquadStopped)
+{
+    struct Case {
+        const char* name;
+        int mover;                                // 0 the host, 1 Ann
+        std::function<void(Side&, CSquad*)> stop; // on the mover's machine, in the middle of Bob's stall
+    };
+    const auto moverSteps = [](Side& side) { side.Squads().MovementStep(); };
+    const Case cases[] = {
+        {"the host's player cancels the order", 0,
+         [](Side& host, CSquad* s) {
+             CByteWriter w;
+             w.WriteI32(s->Number());
+             host.game->PostGameMessage(kGmSquadCancel, w.Bytes(), w.Size());
+         }},
+        {"the host's simulation stops the squad", 0, [](Side&, CSquad* s) { s->SetState(kActIdle, true, true, true); }},
+        // Two orders before the first comes back: the second leaves the mover nothing to follow.
+        {"a client's second order leaves it nothing to follow", 1,
+         [&](Side& ann, CSquad* s) {
+             Order(s, 1, kActIdle, 400, 80);
+             moverSteps(ann);
+             Order(s, 1, kActIdle, 600, 16);
+             moverSteps(ann);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sides.clear();
+        const std::vector<std::string> map = OpenMap(24, 3);
+        Side* sides[3] = {&MakeSide(map, true, 0, true), &MakeSide(map, false, 1, true),
+                          &MakeSide(map, false, 2, true)};
+        CSquad* squads[3];
+        for (int i = 0; i < 3; ++i)
+            squads[i] = AddSquad(sides[i]->Scenario(), kUnitSprite, 0, 16, 16);
+        Order(squads[c.mover], c.mover, kActIdle, 740, 16);
+        Steps(20);
+        ASSERT_TRUE(squads[c.mover]->m_nFlags & kSqMoving);
+        ASSERT_GT(squads[2]->m_fX, 16.0f);
+        sides[2]->held = true;
+        Steps(40);
+        c.stop(*sides[c.mover], squads[c.mover]);
+        Steps(40);
+        sides[2]->held = false;
+        Steps(60);
+        const CSquad* mover = squads[c.mover];
+        EXPECT_FALSE(mover->m_nFlags & kSqMoving);
+        EXPECT_LT(mover->m_fX, 740.0f); // stopped on its way
+        for (const CSquad* s : squads) {
+            EXPECT_EQ(s->m_fX, mover->m_fX);
+            EXPECT_EQ(s->m_fY, mover->m_fY);
+            EXPECT_EQ(s->m_fVelX, 0.0f);
+            EXPECT_EQ(s->m_fVelY, 0.0f);
+        }
+    }
+}
+
 TEST_F(SquadMovementTest, VisibilityByAgencyAndSightLines)
 {
     Side& side = MakeSide({"........", "........", "WWWWWWWW", "........"});
@@ -225,6 +284,21 @@ TEST_F(SquadMovementTest, VisibilityByAgencyAndSightLines)
     hidden->m_nVisFlags |= kVisSubdued;
     Steps(1);
     EXPECT_EQ(hidden->m_pSprite->m_Placement.Flags & 0x1FFE0, 0x1FFE0);
+}
+
+// A stop message that puts a machine's copy elsewhere: its sight is taken from where it now stands.
+TEST_F(SquadMovementTest, ACopyPutElsewhereByAPositionMessageIsSeenFromThere)
+{
+    Side& side = MakeSide({"........", "........", "WWWWWWWW", "........"});
+    CSquad* police = AddSquad(side.Scenario(), kUnitSprite, 0, 16, 16, 0);
+    CSquad* fire = AddSquad(side.Scenario(), kUnitSprite, 1, 200, 16, 1);
+    Steps(1);
+    const int32_t police32 = 32 << 0, fire32 = 32 << 1;
+    ASSERT_EQ(fire->m_pSprite->m_Placement.Flags & 0x1FFE0, police32 | fire32);
+    police->ApplyPosition(0.0f, 0.0f, 16.0f, 112.0f, 16.0f, 112.0f, 0); // behind the wall, standing
+    Steps(1);
+    EXPECT_EQ(police->m_pSprite->m_Placement.Flags & 0x1FFE0, police32);
+    EXPECT_EQ(fire->m_pSprite->m_Placement.Flags & 0x1FFE0, fire32);
 }
 
 TEST_F(SquadMovementTest, GetInVehicleGivesUpWhenTheVehicleDrivesOff)

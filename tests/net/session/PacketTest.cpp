@@ -29,9 +29,10 @@ Bytes Hex(const std::string& text)
     return out;
 }
 
-Bytes Padded(Bytes head, size_t size)
+Bytes Padded(Bytes head, size_t size, const Bytes& tail = {})
 {
     head.resize(size, 0);
+    head.insert(head.end(), tail.begin(), tail.end());
     return head;
 }
 
@@ -61,6 +62,8 @@ TEST(SessionPackets, AreBuiltByteForByte)
         {"names: a saved game", BuildNamesPacket(0, false, "Save1", "Mill.zri"), names},
         {"file block: 532, zeros after", BuildFileBlock(11, 0, 0, block, 3),
          Padded(Hex("0e00 0b00 00000000 00000000 03000000 070809"), 532)},
+        {"file block telling its file's 865 KB in its last two bytes", BuildFileBlock(13, 0, 2, block, 3, 865),
+         Padded(Hex("0e00 0d00 00000000 02000000 03000000 070809"), 530, Hex("6103"))},
         {"join accepted", BuildJoinReply(0, false, "1.503"), Hex("0e00 1500 00000000 312e353033 00000000000000")},
         {"join refused", BuildJoinReply(0, true, "1.0"), Hex("0e00 1600 00000000 312e30 000000000000000000")},
         {"role table", BuildRolesPacket({{2, 0x0401}}), Hex("0f00 0000 0000000000000000 01000000 02000000 0104 0000")},

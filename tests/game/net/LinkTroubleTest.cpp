@@ -1,0 +1,214 @@
+// Network games over a link that misbehaves, on the shipped demo: a client whose host's bytes are held back
+// while the host stops a squad, joins over a slow link, and joins whose area map fails half-way.
+#include "core/world/Sprite.h"
+#include "game/app/FileTransfer.h"
+#include "game/sim/Squad.h"
+#include "game/sim/SquadGame.h"
+#include "game/sim/SquadManager.h"
+#include "tests/game/net/NetGameFixture.h"
+#include "tests/net/NetTestRelay.h"
+
+#include "core/util/ByteStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace netgame;
+
+class LinkTroubleTest : public NetGameFixture {
+protected:
+    void Ticks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Tick();
+    }
+    // A host and Ann behind the relay, in play.
+    void StartThroughRelay()
+    {
+        Player& host = Host();
+        m_relay = std::make_unique<nettest::Relay>(host.G().m_pSession->GetTcpPort());
+        ASSERT_GT(m_relay->Port(), 0);
+        Player& ann = JoinAt(m_relay->Port(), "Ann");
+        ASSERT_TRUE(ann.G().m_pSession) << ann.G().m_pLobby->m_strNotice;
+        ASSERT_TRUE(IntoPlay());
+    }
+    // Every squad that stands still on the host stands at the same place on the client, seen by the same.
+    static void ExpectStandingSquadsAlike(CGame& host, CGame& client)
+    {
+        const CSquadManager& ours = *host.m_pSquadGame->Scenario();
+        const CSquadManager& theirs = *client.m_pSquadGame->Scenario();
+        for (const auto* list : {&ours.Units(), &ours.Vehicles()})
+            for (const CSquad* s : *list) {
+                if ((s->m_nFlags & kSqMoving) || s->m_fVelX != 0.0f || s->m_fVelY != 0.0f)
+                    continue;
+                const int32_t number = CSquadManager::GetSquadNumber(s);
+                const CSquad* copy = theirs.FindSquad(number);
+                ASSERT_TRUE(copy) << number;
+                EXPECT_EQ(copy->m_fX, s->m_fX) << "squad " << number;
+                EXPECT_EQ(copy->m_fY, s->m_fY) << "squad " << number;
+                EXPECT_EQ(copy->m_fVelX, 0.0f) << "squad " << number;
+                EXPECT_EQ(copy->m_fVelY, 0.0f) << "squad " << number;
+                // Seen by the same agencies, from where it stands.
+                ASSERT_TRUE(s->m_pSprite && copy->m_pSprite);
+                EXPECT_EQ(copy->m_pSprite->m_Placement.Flags & kVisAgencyBits,
+                          s->m_pSprite->m_Placement.Flags & kVisAgencyBits)
+                    << "squad " << number;
+            }
+    }
+    // Until the client has taken and applied everything the host sent so far (a line sent after it has come).
+    void CatchUp(Player& client)
+    {
+        const std::string mark = "mark " + std::to_string(++m_nMarks);
+        m_players[0]->G().SendNotice(mark, kMsgChat, 0, -1);
+        ASSERT_TRUE(Until([&] { return client.CountLines(mark) == 1 && client.G().m_pSession->QueuedCount() == 0; }));
+        Ticks(10);
+    }
+    // Ann joins through a relay that lets `step` bytes of the host's through each time the last ones have gone
+    // and she waits again; `onTurn` sees her at each turn of her waits.
+    Player& JoinSlowly(size_t step, const std::function<void(Player&)>& onTurn)
+    {
+        Player& host = m_players.empty() ? Host() : *m_players[0];
+        m_relay = std::make_unique<nettest::Relay>(host.G().m_pSession->GetTcpPort());
+        m_relay->Limit(nettest::Relay::kToClient, step);
+        size_t allowed = step;
+        return JoinAt(m_relay->Port(), "Ann", "1.0", [this, step, allowed, onTurn](Player& ann) mutable {
+            const size_t passed = m_relay->Passed(nettest::Relay::kToClient);
+            if (passed >= allowed) {
+                allowed = passed + step;
+                m_relay->Limit(nettest::Relay::kToClient, step);
+            }
+            onTurn(ann);
+        });
+    }
+    std::unique_ptr<nettest::Relay> m_relay;
+    int m_nMarks = 0;
+};
+
+TEST_F(LinkTroubleTest, AClientThatFellBehindStandsTheSquadWhereTheHostStoppedIt)
+{
+    StartThroughRelay();
+    Player& host = *m_players[0];
+    Player& ann = *m_players[1];
+    CSquadManager& squads = *host.G().m_pSquadGame->Scenario();
+    CSquad* car = squads.FindSquad(1001);
+    const CSquad* far = squads.FindSquad(1002);
+    ASSERT_TRUE(car && far);
+    const CSquad* copy = ann.G().m_pSquadGame->Scenario()->FindSquad(1001);
+    ASSERT_TRUE(copy);
+    const float startX = copy->m_fX, startY = copy->m_fY;
+    car->GiveOrder(host.Id(), kActMove, static_cast<int>(far->m_fX), static_cast<int>(far->m_fY), kSqPathRequest,
+                   nullptr);
+    Ticks(50); // a second of play: Ann's copy follows
+    CatchUp(ann);
+    ASSERT_TRUE(car->m_nFlags & kSqMoving);
+    ASSERT_TRUE(copy->m_fX != startX || copy->m_fY != startY);
+
+    // Two seconds of a stalled link, in the middle of which the host's player cancels the order.
+    m_relay->Limit(nettest::Relay::kToClient, 0);
+    Ticks(40);
+    CByteWriter w;
+    w.WriteI32(CSquadManager::GetSquadNumber(car));
+    host.G().PostGameMessage(kGmSquadCancel, w.Bytes(), w.Size());
+    Ticks(60);
+    ASSERT_FALSE(car->m_nFlags & kSqMoving);
+    m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
+    CatchUp(ann);
+    EXPECT_EQ(copy->m_fX, car->m_fX);
+    EXPECT_EQ(copy->m_fY, car->m_fY);
+    EXPECT_EQ(copy->m_nState, car->m_nState);
+    ExpectStandingSquadsAlike(host.G(), ann.G());
+}
+
+TEST_F(LinkTroubleTest, AJoinOverASlowLinkShowsWhatComesAndHowFar)
+{
+    std::vector<std::string> shown;
+    int frames = 0;
+    Player& ann = JoinSlowly(2048, [&](Player& p) {
+        const std::string& notice = p.G().m_pLobby->m_strNotice;
+        if (shown.empty() || shown.back() != notice)
+            shown.push_back(notice);
+        frames = p.G().m_stats.nFrames;
+    });
+    Player& host = *m_players[0];
+    ASSERT_TRUE(ann.G().m_pSession) << ann.G().m_pLobby->m_strNotice;
+    EXPECT_GT(frames, 20) << "the lobby was not drawn while the files came";
+    // Each file from "0" up to its whole size, which the host told; the area map in many steps.
+    const std::regex progress("Receiving (.+): ([0-9]+)( of ([0-9]+))? KB");
+    std::map<std::string, std::vector<int>> seen;
+    std::map<std::string, int> totals;
+    for (const std::string& text : shown) {
+        std::smatch m;
+        if (!std::regex_match(text, m, progress))
+            continue;
+        std::vector<int>& steps = seen[m[1]];
+        EXPECT_TRUE(steps.empty() || std::stoi(m[2]) >= steps.back()) << text;
+        steps.push_back(std::stoi(m[2]));
+        if (m[4].matched)
+            totals[m[1]] = std::stoi(m[4]);
+    }
+    for (const std::string what : {"the scenario", "the stations", "the agency list", "the area map"})
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& text) {
+            return text.rfind("Receiving " + what, 0) == 0;
+        })) << what;
+    const size_t packed = host.G().m_aSendFiles[kFileBitmap].size();
+    EXPECT_EQ(totals["the area map"], static_cast<int>((packed + 1023) / 1024));
+    EXPECT_GT(seen["the area map"].size(), 5u);
+    EXPECT_LE(seen["the area map"].front(), 1);
+    EXPECT_GE(seen["the area map"].back(), totals["the area map"] - 2);
+    for (const char* file : {"Millbrook.zri", "Millbrook.zra", "Millbrook.csv", "Maps/Millbrook_Area.bmp"})
+        EXPECT_EQ(demo_game::ReadFileText(ann.dir / "ScenarioFromHost" / file),
+                  demo_game::ReadFileText(host.dir / file))
+            << file;
+}
+
+// The area map fails half-way: the lobby says why, and what came whole is there whole while the area map is not
+// there at all, nor any piece of it.
+TEST_F(LinkTroubleTest, AFileThatFailsHalfWaySaysWhyAndLeavesNoPieceOfIt)
+{
+    struct Case {
+        const char* name;
+        bool damaged; // the host's area map is damaged, else the link is cut while it comes
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"the link is cut", false, "Connection lost while receiving the scenario."},
+        {"the host sends a damaged area map", true, "The scenario from Host could not be received."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_players.clear();
+        Player& host = Host();
+        if (c.damaged) {
+            std::vector<uint8_t>& packed = host.G().m_aSendFiles[kFileBitmap];
+            for (size_t i = packed.size() / 2; i < packed.size(); ++i)
+                packed[i] = static_cast<uint8_t>(i * 7);
+        }
+        Player& ann = JoinSlowly(2048, [&](Player& p) {
+            if (!c.damaged && p.G().m_pLobby->m_strNotice.rfind("Receiving the area map: 4", 0) == 0)
+                m_relay->Cut();
+        });
+        EXPECT_FALSE(ann.G().m_pSession);
+        EXPECT_TRUE(ann.G().m_uMode & kModeLobby);
+        EXPECT_EQ(ann.G().m_pLobby->m_strNotice, c.notice);
+        for (const char* file : {"Millbrook.zri", "Millbrook.zra", "Millbrook.csv"})
+            EXPECT_EQ(demo_game::ReadFileText(ann.dir / "ScenarioFromHost" / file),
+                      demo_game::ReadFileText(host.dir / file))
+                << file;
+        std::vector<std::string> maps;
+        for (const auto& entry : fs::directory_iterator(ann.dir / "ScenarioFromHost" / "Maps"))
+            maps.push_back(entry.path().filename().string());
+        EXPECT_EQ(maps, std::vector<std::string>{}) << "a piece of the area map was left";
+        // The host lets Ann go.
+        m_relay.reset();
+        EXPECT_TRUE(Until([&] { return !host.G().m_pSession->FindPlayer(1); }));
+    }
+}
+
+} // namespace

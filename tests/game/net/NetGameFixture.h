@@ -1,0 +1,172 @@
+// Whole network games in one process: players with their own copies of the demo data, a host and clients that
+// join it through the lobby's quick starts on loopback, all ticked on one hand-driven clock.
+#pragma once
+
+#include "game/app/Game.h"
+#include "game/screens/lobby/MPlayIF.h"
+#include "game/screens/role/RoleIF.h"
+#include "net/session/NetGameSession.h"
+#include "platform/system/Clock.h"
+#include "platform/system/MessageBox.h"
+#include "tests/game/app/DemoGame.h"
+#include "tests/net/NetTestPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace netgame {
+
+namespace fs = std::filesystem;
+constexpr uint32_t kF4 = 0x73;
+constexpr uint32_t kF6 = 0x75;
+
+// One player's program: its own copy of the demo data and a game at the lobby.
+struct Player {
+    fs::path dir;
+    std::unique_ptr<CGame> game;
+    std::vector<int> exits;
+
+    ~Player()
+    {
+        game.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // Each player's program has its own game object: the one a call goes to is the process's game meanwhile.
+    CGame& G()
+    {
+        g_pGame = game.get();
+        return *game;
+    }
+    RoleIF& Role() { return *game->m_pRole; }
+    int32_t Id() { return game->m_pSession ? game->m_pSession->GetLocalPlayerId() : -1; }
+    int CountLines(const std::string& text)
+    {
+        int n = 0;
+        for (const CLogLine& line : game->m_log.m_messages.aLines)
+            n += line.strText.find(text) != std::string::npos;
+        return n;
+    }
+    void Click(const CScreenRect& rc)
+    {
+        const int x = rc.x + rc.width / 2, y = rc.y + rc.height / 2;
+        G().OnMouse(0x201, 1, static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x)), 1);
+    }
+};
+
+class NetGameFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetMessageEcho(false);
+        platform::ClearRecordedMessages();
+        m_clock = std::make_unique<platform::ManualClock>(50000);
+        ASSERT_FALSE(demo_game::DemoData().empty());
+    }
+    void TearDown() override
+    {
+        m_players.clear();
+        m_clock.reset();
+    }
+
+    Player& NewPlayer(int port)
+    {
+        auto p = std::make_unique<Player>();
+        p->dir = demo_game::CDemoGame::CopyDemoData();
+        CGameConfig config;
+        config.strBaseFolder = p->dir.string();
+        config.fnExit = [raw = p.get()](int code) { raw->exits.push_back(code); };
+        config.fnPlaySound = [](int, float) {};
+        config.nTcpPort = port;
+        config.nUdpPort = 0;
+        config.strBindAddress = "127.0.0.1";
+        p->game = std::make_unique<CGame>(config);
+        p->game->InitDisplay(nullptr);
+        p->game->m_uMode |= kModeSkipSplash;
+        p->game->LoadFrontEnd();
+        m_players.push_back(std::move(p));
+        return *m_players.back();
+    }
+    Player& Host()
+    {
+        Player& host = NewPlayer(0);
+        host.G().OnKeyDown(kF4, 3);
+        EXPECT_TRUE(host.G().m_pSession && host.G().m_pSession->IsHost());
+        return host;
+    }
+    // A client that joins the first player by the quick start while the host answers.
+    Player& Join(const std::string& name, const std::string& version = "1.0")
+    {
+        return JoinAt(m_players.front()->G().m_pSession->GetTcpPort(), name, version);
+    }
+    // The same through `port` (a relay before the host); `whileWaiting` runs each time the client waits for the
+    // host, after the host's tick.
+    Player& JoinAt(int port, const std::string& name, const std::string& version = "1.0",
+                   const std::function<void(Player&)>& whileWaiting = {})
+    {
+        Player& client = NewPlayer(port);
+        client.G().m_strProductVersion = version;
+        client.G().m_pLobby->m_strPlayerName = name;
+        client.G().m_fnWhileWaiting = [this, &client, whileWaiting] {
+            Tick(false);
+            if (whileWaiting)
+                whileWaiting(client);
+        };
+        client.G().OnKeyDown(kF6, 3);
+        client.G().m_fnWhileWaiting = nullptr;
+        return client;
+    }
+    // Everyone from the briefing through role selection into play, the host holding the Zoranth.
+    bool IntoPlay()
+    {
+        for (auto& p : m_players)
+            p->G().OnKeyDown(kF4, 3);
+        const bool chosen = Until([&] {
+            for (auto& p : m_players) {
+                CSessionPlayer* h = p->G().m_pSession ? p->G().m_pSession->FindPlayer(0) : nullptr;
+                if (!(p->G().m_uMode & kModeRoleSelect) || !h || !(h->m_uRoleFlags & RoleIF::kTopRole))
+                    return false;
+            }
+            return true;
+        });
+        if (!chosen)
+            return false;
+        for (auto& p : m_players)
+            p->Click(p->Role().m_rcMain);
+        return Until([&] {
+            for (auto& p : m_players)
+                if (!p->G().m_pHUD || !(p->G().m_uMode & kModeRunning))
+                    return false;
+            return true;
+        });
+    }
+    // One pass of every game's tick on a clock moved by 20 ms; `allClients` false ticks the host alone.
+    void Tick(bool all = true)
+    {
+        CGame* const calling = g_pGame; // a client waiting inside a call goes on as the process's game
+        m_clock->Advance(20);
+        for (size_t i = 0; i < m_players.size() && (all || i == 0); ++i)
+            if (m_players[i]->game)
+                m_players[i]->G().Tick();
+        g_pGame = calling;
+    }
+    bool Until(const std::function<bool()>& done)
+    {
+        return nettest::WaitUntil(
+            [&] {
+                Tick();
+                return done();
+            },
+            20000);
+    }
+
+    std::unique_ptr<platform::ManualClock> m_clock;
+    std::vector<std::unique_ptr<Player>> m_players;
+};
+
+} // namespace netgame
