@@ -162,7 +162,8 @@ void Lobby(Output& out)
     Set(r, 18, "MPlay_NextSize", px, py, ButtonArt(100, 30, 100));
     Set(r, 19, "MPlay_Command", px, py, ButtonArt(100, 30, 100));
     Set(r, 21, "MPlay_List", px, py, BoxArt(200, 24, RGB(250, 250, 250), kFrame));
-    Set(r, 22, "MPlay_Status", px, py, BoxArt(340, 24, RGB(230, 226, 210), kFrame));
+    // Two lines tall: the longer notices ("Unable to join Host - ...") wrap.
+    Set(r, 22, "MPlay_Status", px, py, BoxArt(340, 44, RGB(230, 226, 210), kFrame));
     Set(r, 23, "MPlay_NameStart", px, py, BoxArt(200, 24, RGB(236, 236, 236), kFrame));
     Set(r, 24, "MPlay_Name", px, py, BoxArt(200, 24, RGB(250, 250, 250), kFrame));
     Set(r, 25, "MPlay_NameFocus", px, py, BoxArt(200, 24, RGB(255, 255, 230), RGB(40, 90, 200)));

@@ -115,6 +115,31 @@ bool DrawTextOn(CSurface* surface, gdi::Font* font, const std::string& text, REC
     return true;
 }
 
+bool DrawWrappedTextOn(CSurface* surface, gdi::Font* font, const std::string& text, RECT rect, COLORREF colour)
+{
+    if (MeasureText(font, text) <= rect.right - rect.left)
+        return DrawTextOn(surface, font, text, rect, colour, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+    if (!surface || !surface->IsCreated())
+        return false;
+    gdi::DeviceContext* dc = nullptr;
+    if (surface->GetDC(&dc) != DD_OK || !dc)
+        return false;
+    gdi::Font* old = dc->SelectFont(font);
+    dc->SetBkMode(gdi::TRANSPARENT);
+    dc->SetTextColor(colour);
+    const unsigned format = gdi::DT_CENTER | gdi::DT_WORDBREAK | gdi::DT_NOPREFIX;
+    RECT block = rect;
+    dc->DrawText(text.c_str(), -1, &block, format | gdi::DT_CALCRECT);
+    const int spare = (rect.bottom - rect.top) - (block.bottom - block.top);
+    RECT at = rect;
+    if (spare > 0)
+        at.top += spare / 2;
+    dc->DrawText(text.c_str(), -1, &at, format);
+    dc->SelectFont(old);
+    surface->ReleaseDC(dc);
+    return true;
+}
+
 bool DrawLogLineOn(CSurface* surface, gdi::Font* font, const std::string& text, RECT rect, COLORREF colour,
                    COLORREF back, bool opaque, unsigned format)
 {

@@ -28,6 +28,10 @@ std::unique_ptr<platform::gdi::Font> MakeArial(int height, bool bold, bool antia
 // Draws text on a surface between getting and releasing its device context; false when it cannot.
 bool DrawTextOn(CSurface* surface, platform::gdi::Font* font, const std::string& text, RECT rect, COLORREF colour,
                 unsigned format);
+// Text centred in the rectangle: one line when it fits, else wrapped at blanks with the lines centred as a block
+// (what passes the rectangle's foot is cut); false when it cannot draw.
+bool DrawWrappedTextOn(CSurface* surface, platform::gdi::Font* font, const std::string& text, RECT rect,
+                       COLORREF colour);
 // One line of the players' log: an opaque background of `back` behind the text, or none.
 bool DrawLogLineOn(CSurface* surface, platform::gdi::Font* font, const std::string& text, RECT rect, COLORREF colour,
                    COLORREF back, bool opaque, unsigned format);

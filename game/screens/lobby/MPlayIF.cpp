@@ -196,10 +196,10 @@ void MPlayIF::Draw(CSurface* target)
                   m_nFocus == 1 && !m_bHosting);
     if (m_bNoticeShown && m_rcStatus.width > 0) {
         BlitKeyed(target, m_rcStatus.x, m_rcStatus.y, ArtRow(22).pSurface.get());
-        DrawTextOn(
-            target, m_pFont16.get(), m_strNotice,
-            RECT{m_rcStatus.x + 4, m_rcStatus.y, m_rcStatus.x + m_rcStatus.width - 4, m_rcStatus.y + m_rcStatus.height},
-            kEntryInk, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+        // Clear of the frame; a notice too long for one line wraps (it was cut at both ends).
+        const RECT box{m_rcStatus.x + 10, m_rcStatus.y, m_rcStatus.x + m_rcStatus.width - 10,
+                       m_rcStatus.y + m_rcStatus.height};
+        DrawWrappedTextOn(target, m_pFont16.get(), m_strNotice, box, kEntryInk);
     }
 }
 
@@ -569,7 +569,7 @@ void MPlayIF::ShowJoinFailed()
 
 void MPlayIF::ShowTransferLost()
 {
-    SetStatus("Connection lost while receiving the scenario.");
+    SetStatus("The connection to the host was lost while receiving the scenario.");
     m_bNoticeExpires = true;
 }
 

@@ -178,7 +178,7 @@ TEST_F(LinkTroubleTest, AFileThatFailsHalfWaySaysWhyAndLeavesNoPieceOfIt)
         const char* notice;
     };
     const Case cases[] = {
-        {"the link is cut", false, "Connection lost while receiving the scenario."},
+        {"the link is cut", false, "The connection to the host was lost while receiving the scenario."},
         {"the host sends a damaged area map", true, "The scenario from Host could not be received."},
     };
     for (const Case& c : cases) {

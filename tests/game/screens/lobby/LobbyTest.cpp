@@ -463,3 +463,49 @@ TEST_F(LobbyTest, ScreenshotOfTheSaveChoice)
 }
 
 } // namespace
+
+// Every notice is shown whole: the long ones wrap inside the status box instead of losing both ends.
+TEST_F(LobbyTest, EveryNoticeFitsItsBox)
+{
+    struct Case {
+        void (*show)(MPlayIF&);
+        bool twoLines;
+    } cases[] = {
+        {[](MPlayIF& l) { l.ShowPleaseWait(); }, false},
+        {[](MPlayIF& l) { l.ShowJoinFailed(); }, true},
+        {[](MPlayIF& l) { l.ShowTransferLost(); }, true},
+        {[](MPlayIF& l) { l.ShowScenarioStarted(); }, true},
+        {[](MPlayIF& l) { l.ShowVersionMismatch("1.503", "1.400"); }, true},
+    };
+    const CScreenRect& box = Lobby().m_rcStatus;
+    CSurface* back = Game().m_pDisplay->GetBackBuffer();
+    for (const Case& c : cases) {
+        c.show(Lobby());
+        Game().m_pDisplay->Clear(true);
+        Lobby().Draw(back);
+        const platform::PixelSurface* pixels = back->GetPixels();
+        ASSERT_TRUE(pixels);
+        // Ink: what differs from the box's own face just inside its frame.
+        const uint16_t face = pixels->GetPixel(box.x + 3, box.y + 3);
+        int left = box.x + box.width, right = -1, top = box.y + box.height, bottom = -1;
+        for (int y = box.y + 3; y < box.y + box.height - 3; ++y)
+            for (int x = box.x + 3; x < box.x + box.width - 3; ++x)
+                if (pixels->GetPixel(x, y) != face) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        SCOPED_TRACE(Lobby().m_strNotice);
+        ASSERT_GE(right, left);
+        // Not cut at either side: the text stands clear of the box's inner margin.
+        EXPECT_GT(left, box.x + 9);
+        EXPECT_LT(right, box.x + box.width - 10);
+        EXPECT_EQ(bottom - top > 20, c.twoLines);
+        // Centred up and down.
+        EXPECT_LE(std::abs((top - box.y) - (box.y + box.height - 1 - bottom)), 3);
+        if (c.show == cases[1].show) {
+            EXPECT_TRUE(fixtures::SaveSurfaceBmp(*pixels, "lobby_join_failed.bmp"));
+        }
+    }
+}
