@@ -98,8 +98,10 @@ std::unique_ptr<gdi::Font> MakeArial(int height, bool bold, bool antialias)
     return gdi::Font::Create(desc);
 }
 
-bool DrawTextOn(CSurface* surface, gdi::Font* font, const std::string& text, RECT rect, COLORREF colour,
-                unsigned format)
+namespace {
+// Runs `draw` on the surface's device context with the font and text colour chosen and a transparent background;
+// false when the surface has no context.
+template <typename Draw> bool WithTextDC(CSurface* surface, gdi::Font* font, COLORREF colour, Draw draw)
 {
     if (!surface || !surface->IsCreated())
         return false;
@@ -109,53 +111,44 @@ bool DrawTextOn(CSurface* surface, gdi::Font* font, const std::string& text, REC
     gdi::Font* old = dc->SelectFont(font);
     dc->SetBkMode(gdi::TRANSPARENT);
     dc->SetTextColor(colour);
-    dc->DrawText(text.c_str(), -1, &rect, format | gdi::DT_NOPREFIX);
+    draw(*dc);
     dc->SelectFont(old);
     surface->ReleaseDC(dc);
     return true;
+}
+} // namespace
+
+bool DrawTextOn(CSurface* surface, gdi::Font* font, const std::string& text, RECT rect, COLORREF colour,
+                unsigned format)
+{
+    return WithTextDC(surface, font, colour,
+                      [&](gdi::DeviceContext& dc) { dc.DrawText(text.c_str(), -1, &rect, format | gdi::DT_NOPREFIX); });
 }
 
 bool DrawWrappedTextOn(CSurface* surface, gdi::Font* font, const std::string& text, RECT rect, COLORREF colour)
 {
     if (MeasureText(font, text) <= rect.right - rect.left)
         return DrawTextOn(surface, font, text, rect, colour, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
-    if (!surface || !surface->IsCreated())
-        return false;
-    gdi::DeviceContext* dc = nullptr;
-    if (surface->GetDC(&dc) != DD_OK || !dc)
-        return false;
-    gdi::Font* old = dc->SelectFont(font);
-    dc->SetBkMode(gdi::TRANSPARENT);
-    dc->SetTextColor(colour);
-    const unsigned format = gdi::DT_CENTER | gdi::DT_WORDBREAK | gdi::DT_NOPREFIX;
-    RECT block = rect;
-    dc->DrawText(text.c_str(), -1, &block, format | gdi::DT_CALCRECT);
-    const int spare = (rect.bottom - rect.top) - (block.bottom - block.top);
-    RECT at = rect;
-    if (spare > 0)
-        at.top += spare / 2;
-    dc->DrawText(text.c_str(), -1, &at, format);
-    dc->SelectFont(old);
-    surface->ReleaseDC(dc);
-    return true;
+    return WithTextDC(surface, font, colour, [&](gdi::DeviceContext& dc) {
+        const unsigned format = gdi::DT_CENTER | gdi::DT_WORDBREAK | gdi::DT_NOPREFIX;
+        RECT block = rect;
+        dc.DrawText(text.c_str(), -1, &block, format | gdi::DT_CALCRECT);
+        const int spare = (rect.bottom - rect.top) - (block.bottom - block.top);
+        RECT at = rect;
+        if (spare > 0)
+            at.top += spare / 2;
+        dc.DrawText(text.c_str(), -1, &at, format);
+    });
 }
 
 bool DrawLogLineOn(CSurface* surface, gdi::Font* font, const std::string& text, RECT rect, COLORREF colour,
                    COLORREF back, bool opaque, unsigned format)
 {
-    if (!surface || !surface->IsCreated())
-        return false;
-    gdi::DeviceContext* dc = nullptr;
-    if (surface->GetDC(&dc) != DD_OK || !dc)
-        return false;
-    gdi::Font* old = dc->SelectFont(font);
-    dc->SetBkMode(opaque ? gdi::OPAQUE : gdi::TRANSPARENT);
-    dc->SetBkColor(back);
-    dc->SetTextColor(colour);
-    dc->DrawText(text.c_str(), -1, &rect, format | gdi::DT_NOPREFIX);
-    dc->SelectFont(old);
-    surface->ReleaseDC(dc);
-    return true;
+    return WithTextDC(surface, font, colour, [&](gdi::DeviceContext& dc) {
+        dc.SetBkMode(opaque ? gdi::OPAQUE : gdi::TRANSPARENT);
+        dc.SetBkColor(back);
+        dc.DrawText(text.c_str(), -1, &rect, format | gdi::DT_NOPREFIX);
+    });
 }
 
 int MeasureText(gdi::Font* font, const std::string& text)

@@ -2,137 +2,42 @@
 // (nothing passes, nothing closes): he stays everyone's and the start waits for him while he is only quiet; once
 // the silence passes the limit he is gone from every machine, the start goes on without him, and his own program
 // sees its host leave.
-#include "game/app/Game.h"
-#include "game/screens/lobby/MPlayIF.h"
-#include "game/screens/role/RoleIF.h"
-#include "net/session/NetGameSession.h"
-#include "net/transport/NetPlayer.h"
-#include "platform/system/Clock.h"
-#include "platform/system/MessageBox.h"
-#include "tests/game/app/DemoGame.h"
+#include "NetGameFixture.h"
+
 #include "tests/net/NetTestRelay.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr uint32_t kF4 = 0x73;
-constexpr uint32_t kF6 = 0x75;
+using namespace netgame;
 
-// One player's program: its own copy of the demo data and a game at the lobby.
-struct Player {
-    fs::path dir;
-    std::unique_ptr<CGame> game;
-
-    ~Player()
-    {
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    CGame& G() { return *game; }
-    RoleIF& Role() { return *game->m_pRole; }
-    int CountLines(const std::string& text)
-    {
-        int n = 0;
-        for (const CLogLine& line : game->m_log.m_messages.aLines)
-            n += line.strText.find(text) != std::string::npos;
-        return n;
-    }
-    void Click(const CScreenRect& rc)
-    {
-        const int x = rc.x + rc.width / 2, y = rc.y + rc.height / 2;
-        game->OnMouse(0x201, 1, static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x)), 1);
-    }
-};
-
-class LostLinkTest : public ::testing::Test {
+class LostLinkTest : public NetGameFixture {
 protected:
-    void SetUp() override
-    {
-        platform::SetMessageEcho(false);
-        m_clock = std::make_unique<platform::ManualClock>(50000);
-        ASSERT_FALSE(demo_game::DemoData().empty());
-    }
-    void TearDown() override
-    {
-        m_players.clear();
-        m_clock.reset();
-        platform::SetMessageEcho(true);
-    }
-
-    Player& NewPlayer(const std::string& name, int port)
-    {
-        auto p = std::make_unique<Player>();
-        p->dir = demo_game::CDemoGame::CopyDemoData();
-        CGameConfig config;
-        config.strBaseFolder = p->dir.string();
-        config.fnExit = [](int) {};
-        config.fnPlaySound = [](int, float) {};
-        config.nTcpPort = port;
-        config.nUdpPort = 0;
-        config.strBindAddress = "127.0.0.1";
-        p->game = std::make_unique<CGame>(config);
-        p->game->InitDisplay(nullptr);
-        p->game->m_uMode |= kModeSkipSplash;
-        p->game->LoadFrontEnd();
-        p->game->m_pLobby->m_strPlayerName = name;
-        m_players.push_back(std::move(p));
-        return *m_players.back();
-    }
-    // A client that joins by the quick start on `port` (the host's, or a relay's) while the host answers.
-    Player& Join(const std::string& name, int port)
-    {
-        Player& client = NewPlayer(name, port);
-        client.G().m_fnWhileWaiting = [this] { Tick(m_players.front().get()); };
-        client.G().OnKeyDown(kF6, 3);
-        client.G().m_fnWhileWaiting = nullptr;
-        return client;
-    }
-    // The clock moves 20 ms (a game draws on a tick after 33 ms and runs its logic on the others) and the games
-    // tick (`only`: that one alone); every fifth tick the network threads get a moment.
-    void Tick(Player* only = nullptr)
-    {
-        m_clock->Advance(20);
-        for (auto& p : m_players)
-            if (p->game && (!only || p.get() == only))
-                p->game->Tick();
-        if (++m_nTicks % 5 == 0)
-            nettest::WaitUntil([] { return false; }, 1);
-    }
-    // Ticks until `done` holds, for at most `clockMs` of the clock.
+    // Ticks until `done` holds, for at most `clockMs` of the clock; every fifth tick the network threads get a
+    // moment of real time.
     bool RunUntil(const std::function<bool()>& done, uint32_t clockMs = 20000)
     {
         const uint32_t start = m_clock->Now();
-        while (!done()) {
+        for (int ticks = 1; !done(); ++ticks) {
             if (m_clock->Now() - start > clockMs)
                 return false;
             Tick();
+            if (ticks % 5 == 0)
+                nettest::WaitUntil([] { return false; }, 1);
         }
         return true;
     }
-
-    std::unique_ptr<platform::ManualClock> m_clock;
-    std::vector<std::unique_ptr<Player>> m_players;
-    int m_nTicks = 0;
 };
 
 TEST_F(LostLinkTest, APlayerWhoseLinkGoesSilentLeavesEverywhereAndTheStartGoesOnWithoutHim)
 {
-    Player& host = NewPlayer("Hana", 0);
+    Player& host = NewPlayer(0);
+    host.G().m_pLobby->m_strPlayerName = "Hana";
     host.G().OnKeyDown(kF4, 3);
     ASSERT_TRUE(host.G().m_pSession && host.G().m_pSession->IsHost());
     const int port = host.G().m_pSession->GetTcpPort();
-    Player& ann = Join("Ann", port);
+    Player& ann = Join("Ann");
     nettest::Relay relay(port);
-    Player& bob = Join("Bob", relay.Port());
+    Player& bob = JoinAt(relay.Port(), "Bob");
     ASSERT_TRUE(ann.G().m_pSession && bob.G().m_pSession);
     for (Player* p : {&host, &ann, &bob})
         p->G().OnKeyDown(kF4, 3);
