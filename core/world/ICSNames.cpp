@@ -143,13 +143,16 @@ void BuildFinanceTable(ICSNameMap& map)
     Fill(map, entries);
 }
 
+const char* const g_aszFacilityNames[kFacilityNameCount] = {
+    "Command Post",      "Base",         "Staging Area", "Casualty Collection Center",
+    "Evacuation Center", "Media Center", "Heliport",     "Incident Site",
+};
+
 void BuildFacilityTable(ICSNameMap& map)
 {
-    static const Entry entries[] = {
-        {"Command Post", 0},      {"Base", 1},         {"Staging Area", 2}, {"Casualty Collection Center", 3},
-        {"Evacuation Center", 4}, {"Media Center", 5}, {"Heliport", 6},     {"Incident Site", 7},
-    };
-    Fill(map, entries);
+    for (int32_t i = 0; i < kFacilityNameCount; ++i)
+        map[g_aszFacilityNames[i]] = i;
+    map["Neutral"] = -1;
 }
 
 // Built in the fixed order: sections, positions, operations, logistics, planning, finance, facilities.

@@ -36,6 +36,10 @@ int32_t LookupPlanningIndex(const std::string& name);
 int32_t LookupFinanceIndex(const std::string& name);
 int32_t LookupFacilityIndex(const std::string& name);
 
+// Facility names by facility index (0 "Command Post" .. 7 "Incident Site"), as the facility table holds them.
+inline constexpr int kFacilityNameCount = 8;
+extern const char* const g_aszFacilityNames[kFacilityNameCount];
+
 // Agency names by agency kind (0 "Police" .. 8 "Waypoint Marker").
 inline constexpr int kAgencyNameCount = 9;
 inline constexpr int kAgencyNameSize = 260;

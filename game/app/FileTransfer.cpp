@@ -1,6 +1,7 @@
 // The file transfer table and the client's receipt of one file: bounded appends, inflate, a safe write.
 #include "game/app/FileTransfer.h"
 
+#include "core/util/ByteStream.h"
 #include "core/util/Compression.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
@@ -20,16 +21,6 @@ const CFileKind kKinds[kFileSlots] = {
     {kPacketSaveDataRequest, kPacketSaveDataBlock, "saved state", 100000, "the saved game"},
     {kPacketAgenciesRequest, kPacketAgenciesBlock, "agency list", 10000, "the agency list"},
 };
-
-uint32_t U16At(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-
-int32_t I32At(const uint8_t* p)
-{
-    return static_cast<int32_t>(U16At(p) | U16At(p + 2) << 16);
-}
 
 } // namespace
 
@@ -54,18 +45,27 @@ int FileSlotOfReply(int reply)
 
 bool ReadFileBlock(const uint8_t* packet, size_t size, CFileBlock& block)
 {
-    if (!packet || size != kFileBlockSize)
+    if (!packet || size != kGamePacketSize)
         return false;
-    const int16_t kind = static_cast<int16_t>(U16At(packet + 2));
-    const int32_t counter = I32At(packet + 8);
-    const int32_t used = I32At(packet + 12);
-    if (FileSlotOfReply(kind) < 0 || counter < 0 || used < 0 || used > 514)
+    // {14; kind; sender; counter; bytes used; up to 514 bytes; ...; total KB at +530}
+    CByteReader in(packet, size);
+    int16_t kind = 0;
+    int32_t counter = 0, used = 0;
+    uint16_t totalKB = 0;
+    in.Skip(2);
+    in.ReadI16(kind);
+    in.Skip(4);
+    in.ReadI32(counter);
+    in.ReadI32(used);
+    in.Skip(kFileBlockTotalAt - 16);
+    in.ReadU16(totalKB);
+    if (!in.Ok() || FileSlotOfReply(kind) < 0 || counter < 0 || used < 0 || used > static_cast<int32_t>(kMaxPayload))
         return false;
     block.nKind = kind;
     block.nCounter = counter;
     block.pData = packet + 16;
     block.nUsed = static_cast<size_t>(used);
-    block.nTotalKB = U16At(packet + kFileBlockTotalAt);
+    block.nTotalKB = totalKB;
     return true;
 }
 

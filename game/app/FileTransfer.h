@@ -3,27 +3,12 @@
 #pragma once
 
 #include "core/util/FileNames.h"
+#include "net/session/SessionPackets.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The game packet kinds of the transfer: a client's request for a file, and the host's blocks of it.
-enum EFilePacket : int16_t {
-    kPacketScenarioBlock = 9, // the scenario archive ".zri"
-    kPacketScenarioRequest = 10,
-    kPacketAreaMapBlock = 11, // the area-map archive ".zra"
-    kPacketAreaMapRequest = 12,
-    kPacketBitmapBlock = 13, // the map bitmap
-    kPacketBitmapRequest = 14,
-    kPacketLogBlock = 15, // the event log "ZR-Log.txt"
-    kPacketLogRequest = 16,
-    kPacketSaveDataBlock = 17, // the saved state "SaveData.zrd"
-    kPacketSaveDataRequest = 18,
-    kPacketAgenciesBlock = 19, // the scenario's agency list
-    kPacketAgenciesRequest = 20,
-};
 
 // One row of the transfer table: request kind, reply kind, the file, the largest size (compressed on the host,
 // inflated on the client), and the file as the player is told of it.
@@ -53,8 +38,6 @@ struct CFileBlock {
     size_t nUsed = 0;
     uint32_t nTotalKB = 0;
 };
-constexpr size_t kFileBlockSize = 532;
-constexpr size_t kFileBlockTotalAt = 530;
 // False when the bytes are no file block (a kind outside 9 to 19, a size other than 532, a used count over 514).
 bool ReadFileBlock(const uint8_t* packet, size_t size, CFileBlock& block);
 // What the lobby shows while a file comes: "Receiving the area map: 420 of 865 KB" ("Receiving the area map:

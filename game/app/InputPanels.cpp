@@ -3,6 +3,7 @@
 #include "game/app/Game.h"
 
 #include "core/widgets/CPopupMenuView.h"
+#include "core/world/ICSNames.h"
 #include "core/world/Map2DLinked.h"
 #include "core/world/PathData.h"
 #include "core/world/Sprite.h"
@@ -35,12 +36,9 @@ constexpr int kAreaMenuSquad = 2;
 struct CFacilityPlacement {
     uint32_t uBit;
     int nSprite;
-    const char* szName;
 };
-constexpr CFacilityPlacement kFacilities[6] = {
-    {0x1, 191, "Command Post"},       {0x2, 192, "Base"},
-    {0x4, 193, "Staging Area"},       {0x8, 194, "Casualty Collection Center"},
-    {0x10, 195, "Evacuation Center"}, {0x20, 196, "Media Center"}};
+constexpr CFacilityPlacement kFacilities[6] = {{0x1, 191}, {0x2, 192},  {0x4, 193},
+                                               {0x8, 194}, {0x10, 195}, {0x20, 196}};
 
 // Whether the incident world shows a flagged zone that still waits for a facility.
 bool HasFlaggedZone(const CIncidentWorld& world)
@@ -429,7 +427,7 @@ bool CGame::OnPlaceFacility(int state, int kind, int x, int y, uint32_t buttons)
     if (!zone || zone->m_nType != kIncFlaggedZone) {
         PlaySound(2);
         // Where it can go, and how to stop.
-        const std::string name = facility.szName;
+        const std::string name = g_aszFacilityNames[state - 5];
         if (y < kHudBandTop && world && HasFlaggedZone(*world))
             SayWhyRefused("The " + name +
                           " goes on a flagged zone: click inside one of the marked areas on the map, "

@@ -281,8 +281,8 @@ void CScoring::SaveState(CByteWriter& out) const
     out.WriteBytes(clock.data(), clock.size());
     const auto totals = GetFinalScore();
     out.WriteBytes(totals.data(), totals.size());
-    for (int32_t stat : m_anStats)
-        out.WriteI32(stat);
+    const auto counts = GetFinalCounts();
+    out.WriteBytes(counts.data(), counts.size());
 }
 
 // What no game can have written: a tick count out of its range, a time that is no time of day, a cost below 0
@@ -329,8 +329,8 @@ bool CScoring::LoadState(CByteReader& in)
     in.Skip(kClockStateSize);
     ApplyFinalScore(in.Current(), kFinalScoreSize);
     in.Skip(kFinalScoreSize);
-    for (int32_t& stat : m_anStats)
-        in.ReadI32(stat);
+    ApplyFinalCounts(in.Current(), kFinalCountsSize);
+    in.Skip(kFinalCountsSize);
     // The stored time has been announced already: the first step after loading does not announce it again.
     const int32_t minutes = m_nCurrentTime % 100;
     if (minutes >= 0 && minutes < 60)

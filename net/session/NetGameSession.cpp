@@ -257,7 +257,7 @@ void CNetGameSession::SendJoinReply(int32_t playerId, bool refused, const std::s
 
 void CNetGameSession::SendFileBlocks(int32_t playerId, int16_t kind, const uint8_t* data, size_t size)
 {
-    if (!IsHost() || kind < kPacketFileFirst || kind > 19 || kind % 2 == 0 || !data || size == 0)
+    if (!IsHost() || kind < kPacketFileFirst || kind > kPacketAgenciesBlock || kind % 2 == 0 || !data || size == 0)
         return;
     size_t sent = 0;
     int32_t counter = 1;
@@ -286,7 +286,7 @@ bool CNetGameSession::SendScenarioNames(int32_t playerId, const std::string& sce
 
 void CNetGameSession::SendRequest(int16_t kind)
 {
-    if (kind == kPacketNamesRequest || (kind >= 10 && kind <= kPacketFileLast && kind % 2 == 0))
+    if (kind == kPacketNamesRequest || (kind >= kPacketScenarioRequest && kind <= kPacketFileLast && kind % 2 == 0))
         SendPacket(0, BuildRequestPacket(kind, GetPlayerId()));
 }
 

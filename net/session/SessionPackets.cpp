@@ -39,13 +39,13 @@ void WriteHeader(CByteWriter& w, uint16_t type, uint16_t second)
 bool KindFromClient(int kind)
 {
     return kind == kPacketGame || kind == kPacketNamesRequest || kind == kPacketVersionRequest ||
-           (kind >= 10 && kind <= kPacketFileLast && kind % 2 == 0);
+           (kind >= kPacketScenarioRequest && kind <= kPacketFileLast && kind % 2 == 0);
 }
 
 bool KindFromHost(int kind)
 {
     return kind == kPacketGame || kind == kPacketNames || kind == kPacketJoinAccepted || kind == kPacketJoinRefused ||
-           (kind >= kPacketFileFirst && kind <= 19 && kind % 2 == 1);
+           (kind >= kPacketFileFirst && kind <= kPacketAgenciesBlock && kind % 2 == 1);
 }
 
 bool CheckGamePacket(const uint8_t* p, size_t n, bool fromClient, std::string* why)
@@ -73,7 +73,7 @@ bool CheckGamePacket(const uint8_t* p, size_t n, bool fromClient, std::string* w
             return Fail(why, "malformed join reply");
         return true;
     }
-    if (kind >= kPacketFileFirst && kind <= 19 && kind % 2 == 1) {
+    if (kind >= kPacketFileFirst && kind <= kPacketAgenciesBlock && kind % 2 == 1) {
         if (n != kGamePacketSize)
             return Fail(why, "file block of " + std::to_string(n) + " bytes");
         const int32_t chunk = I32(p + 8), used = I32(p + 12);
@@ -168,7 +168,7 @@ std::vector<uint8_t> BuildFileBlock(int16_t kind, int32_t sender, int32_t chunk,
     w.WriteI32(chunk);
     w.WriteI32(static_cast<int32_t>(used));
     w.WriteBytes(data, used);
-    w.WriteZeros(kGamePacketSize - 2 - w.Size());
+    w.WriteZeros(kFileBlockTotalAt - w.Size());
     w.WriteU16(totalKB);
     return w.Data();
 }

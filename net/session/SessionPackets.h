@@ -22,15 +22,29 @@ enum ESessionPacket : int16_t {
     kPacketGame = 3,           // a game message
     kPacketNames = 7,          // host: the scenario and saved-game names
     kPacketNamesRequest = 8,   // client: the names, please
-    kPacketFileFirst = 9,      // host: file blocks 9, 11, ... 19; client: requests 10, 12, ... 20
-    kPacketFileLast = 20,
+    // Files: a client's request (even) and the host's blocks of that file (odd, one below).
+    kPacketScenarioBlock = 9, // the scenario archive ".zri"
+    kPacketScenarioRequest = 10,
+    kPacketAreaMapBlock = 11, // the area-map archive ".zra"
+    kPacketAreaMapRequest = 12,
+    kPacketBitmapBlock = 13, // the map bitmap
+    kPacketBitmapRequest = 14,
+    kPacketLogBlock = 15, // the event log "ZR-Log.txt"
+    kPacketLogRequest = 16,
+    kPacketSaveDataBlock = 17, // the saved state "SaveData.zrd"
+    kPacketSaveDataRequest = 18,
+    kPacketAgenciesBlock = 19, // the scenario's agency list
+    kPacketAgenciesRequest = 20,
+    kPacketFileFirst = kPacketScenarioBlock,
+    kPacketFileLast = kPacketAgenciesRequest,
     kPacketJoinAccepted = 21,  // host: +8 version text
     kPacketJoinRefused = 22,   // host: the scenario is running
     kPacketVersionRequest = 24 // client: the join's version check
 };
 
-constexpr size_t kGamePacketSize = 532; // every queued game packet, and a file block
-constexpr size_t kGameHeader = 14;      // a game message's header (type 14, kind 3)
+constexpr size_t kGamePacketSize = 532;   // every queued game packet, and a file block
+constexpr size_t kFileBlockTotalAt = 530; // a file block's uint16: the whole file's compressed size in KB
+constexpr size_t kGameHeader = 14;        // a game message's header (type 14, kind 3)
 constexpr size_t kMaxPayload = 514;
 constexpr size_t kTextMax = 420;
 constexpr size_t kNameFieldWide = 64; // scenario and saved-game names

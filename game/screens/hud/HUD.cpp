@@ -4,6 +4,7 @@
 #include "core/display/CDisplay.h"
 #include "core/widgets/CPopupMenu.h"
 #include "core/widgets/CPopupMenuView.h"
+#include "core/world/ICSNames.h"
 #include "game/app/Game.h"
 #include "game/app/GameMessages.h"
 #include "game/screens/boxes/Boxes.h"
@@ -425,8 +426,6 @@ bool HUD::UnitActive(int section, int unit) const
 
 std::string HUD::FacilityRefusal(int item) const
 {
-    static const char* const kNames[] = {
-        "Command Post", "Base", "Staging Area", "Casualty Collection Center", "Evacuation Center", "Media Center"};
     if (item < 2 || item > 7)
         return {};
     const CIncidentWorld* world = m_pGame ? m_pGame->m_pIncidentWorld.get() : nullptr;
@@ -438,7 +437,7 @@ std::string HUD::FacilityRefusal(int item) const
         return "The ICS facilities open once the incident has put its first object on the map (debris, a leak or "
                "a device).";
     const uint32_t placed = m_pEOC ? m_pEOC->m_uFacilityFlags : 0;
-    const std::string name = kNames[item - 2];
+    const std::string name = g_aszFacilityNames[item - 2];
     if (placed & (1u << (item - 2)))
         return "The " + name + " is set up already.";
     if (item == 2)
@@ -572,13 +571,11 @@ int HUD::OnPopupChoice(int value, EOC* eoc)
             game->TogglePause();
         else if (value == 2)
             OpenSaveDialog();
-        else if (value == 3)
-        {
+        else if (value == 3) {
             game->m_uMode ^= kModeSound; // the game's sounds play only while the bit is set
             // Old behaviour: only the bit flipped, so looping fire, spill and squad sounds played on.
             game->EnableSoundObject((game->m_uMode & kModeSound) != 0);
-        }
-        else if (value == 4)
+        } else if (value == 4)
             ConfirmExit(game->m_pMessageBox.get());
         return 0;
     default:
