@@ -2,6 +2,8 @@
 // script; it prints its mode changes and log lines, so a test can run several of them against each other.
 #include "core/world/Map2DLinked.h"
 #include "game/app/Entry.h"
+#include "game/rules/RulesGame.h"
+#include "game/screens/debrief/DeBriefIF.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "game/screens/role/RoleIF.h"
 #include "game/sim/Squad.h"
@@ -183,14 +185,28 @@ private:
         return false;
     }
 
-    CSquad* FirstUnit(CGame& game) const
+    CSquad* FirstUnit(CGame& game) const { return Unit(game, 0); }
+    static CSquad* Unit(CGame& game, size_t index)
     {
         CSquadManager* scenario = game.m_pSquadGame ? game.m_pSquadGame->Scenario() : nullptr;
-        return scenario && !scenario->Units().empty() ? scenario->Units().front() : nullptr;
+        return scenario && index < scenario->Units().size() ? scenario->Units()[index] : nullptr;
+    }
+    // Both maps' squads, the tactical map's first.
+    static std::vector<CSquad*> AllSquads(CGame& game)
+    {
+        std::vector<CSquad*> all;
+        if (game.m_pSquadGame)
+            for (CSquadManager* manager : {game.m_pSquadGame->Scenario(), game.m_pSquadGame->Area()})
+                if (manager)
+                    all.insert(all.end(), manager->Units().begin(), manager->Units().end());
+        return all;
     }
 
     bool Run(CGame& game, const std::string& line);
-    bool Order(CGame& game);
+    bool Order(CGame& game, size_t index);
+    static bool AllStill(CGame& game);
+    static void PrintSquads(CGame& game);
+    static void PrintResults(CGame& game);
 
     Options m_options;
     std::vector<std::string> m_aLines;
@@ -203,6 +219,7 @@ private:
     bool m_bWatching = false;
     std::vector<std::string> m_aSeen;
     float m_fStartX = -1, m_fStartY = -1;
+    size_t m_nWatched = 0; // the squad wait-moved looks at
 };
 
 bool CScript::Run(CGame& game, const std::string& line)
@@ -261,10 +278,22 @@ bool CScript::Run(CGame& game, const std::string& line)
         const uint32_t bit = static_cast<uint32_t>(std::strtoul(rest.c_str(), nullptr, 0));
         return ((game.m_uMode & bit) != 0) == (word == "wait-bit");
     }
-    if (word == "order")
-        return Order(game);
+    if (word == "order") {
+        m_nWatched = static_cast<size_t>(std::atoi(rest.c_str()));
+        return Order(game, m_nWatched);
+    }
+    if (word == "wait-still")
+        return AllStill(game);
+    if (word == "squads") {
+        PrintSquads(game);
+        return true;
+    }
+    if (word == "results") {
+        PrintResults(game);
+        return true;
+    }
     if (word == "wait-moved") {
-        CSquad* squad = FirstUnit(game);
+        CSquad* squad = Unit(game, m_nWatched);
         if (!squad)
             return false;
         if (m_fStartX < 0) {
@@ -274,7 +303,8 @@ bool CScript::Run(CGame& game, const std::string& line)
         return squad->m_fX != m_fStartX || squad->m_fY != m_fStartY;
     }
     if (word == "note-squad") {
-        if (CSquad* squad = FirstUnit(game)) {
+        m_nWatched = static_cast<size_t>(std::atoi(rest.c_str()));
+        if (CSquad* squad = Unit(game, m_nWatched)) {
             m_fStartX = squad->m_fX;
             m_fStartY = squad->m_fY;
             return true;
@@ -304,10 +334,52 @@ bool CScript::Run(CGame& game, const std::string& line)
     std::exit(2);
 }
 
-// Orders the first unit of the scenario to a point beside it, through the order menu and a map click.
-bool CScript::Order(CGame& game)
+// Whether no squad on either map moves or waits for a path.
+bool CScript::AllStill(CGame& game)
 {
-    CSquad* squad = FirstUnit(game);
+    const std::vector<CSquad*> all = AllSquads(game);
+    for (CSquad* squad : all)
+        if ((squad->m_nFlags & kSqMoving) || squad->m_pWaypoints || squad->m_pNewWaypoints || squad->m_fVelX != 0.0f ||
+            squad->m_fVelY != 0.0f || squad->m_nDestX >= 0)
+            return false;
+    return !all.empty();
+}
+
+// One line a squad: its map, number, exact position and state, then "squads end".
+void CScript::PrintSquads(CGame& game)
+{
+    for (CSquad* squad : AllSquads(game))
+        std::printf("squad %s %d %.9g %.9g state %d health %d\n", squad->OnAreaMap() ? "area" : "tactical",
+                    CSquadManager::GetSquadNumber(squad), squad->m_fX, squad->m_fY, static_cast<int>(squad->m_nState),
+                    squad->m_nHealthState);
+    std::printf("squads end\n");
+}
+
+// What the de-briefing shows, and the score totals and counts behind it.
+void CScript::PrintResults(CGame& game)
+{
+    std::string shown, totals, counts;
+    if (game.m_pDebrief)
+        for (int32_t value : game.m_pDebrief->m_anResults)
+            shown += " " + std::to_string(value);
+    if (game.m_pRules) {
+        const CScoring& scoring = game.m_pRules->m_scoring;
+        for (int i = 0; i < kScoreCount; ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, " %.9g",
+                          static_cast<double>(scoring.GetTotal(static_cast<EScoreTotal>(i))));
+            totals += text;
+        }
+        for (int i = 0; i < kStatCount; ++i)
+            counts += " " + std::to_string(scoring.GetStat(static_cast<EScoreStat>(i)));
+    }
+    std::printf("debrief-shown%s\nscore-totals%s\nscore-counts%s\n", shown.c_str(), totals.c_str(), counts.c_str());
+}
+
+// Orders a unit of the scenario (by its index) to a point beside it, through the order menu and a map click.
+bool CScript::Order(CGame& game, size_t index)
+{
+    CSquad* squad = Unit(game, index);
     if (!squad || !game.m_pMap || !(game.m_uMode & kModeRunning))
         return false;
     m_fStartX = squad->m_fX;

@@ -1,0 +1,596 @@
+#!/usr/bin/env python3
+"""Network play over bad links, with real processes: a zr-netplay host and three clients on 127.0.0.1 play the demo
+from the briefing through role selection into play (orders that move squads, chat) to the end and the de-briefing.
+Each client reaches the host through a relay in this script that delays every chunk 30-80 ms and now and then
+stalls its link for 2-8 s, most often after letting part of a frame through. Cid's link then goes silent both ways
+with nothing closed, as on a pulled cable.
+
+Checked at the end: Ann and Bob hold the host's squads (positions and states), its message log ("ZR-Log.txt", less
+the lines that are each machine's own by design) and its de-briefing figures; "Cid has left the game" shows on the
+host, Ann and Bob within 45 s of the silence, and Cid's own program shows "Host has left the game"; every process
+exits 0.
+
+Not run by CTest: the silence alone takes 30 s to be noticed, and the random stalls make the run last about a
+minute or more. Run it by hand after a build:
+    tests/netplay/bad_links.py --netplay build/tests/netplay/zr-netplay --make-data build/tools/make-demo-data \\
+        --source data [--seed N] [--keep DIR]
+"""
+
+import argparse
+import collections
+import os
+import random
+import re
+import select
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+LIMIT = 240  # seconds for the whole run; every wait below is bounded by it
+SILENCE_NOTICE = 45  # seconds within which the silent machine must be shown as gone
+LIVENESS = 30  # seconds of silence after which a connection is lost
+
+SCRIPTS = {
+    "host": """briefing
+wait-players 4
+ready
+wait-mode play
+wait-bit 0x2000
+squads
+wait-log Ann in play
+wait-log Bob in play
+wait-log Cid in play
+order 0
+chat Host ordered
+wait-moved
+order 0
+chat Host ordered again
+wait-log Cid has left the game
+wait-log Ann saw Cid leave
+wait-log Bob saw Cid leave
+wait-still
+squads
+post 50
+wait-mode debrief
+squads
+results
+wait-log Ann at the de-briefing
+wait-log Bob at the de-briefing
+serve
+""",
+    "ann": """briefing
+wait-players 4
+take 0
+ready
+wait-mode play
+wait-bit 0x2000
+chat Ann in play
+wait-log Host ordered
+order 1
+wait-moved
+chat Ann ordered
+wait-log Cid has left the game
+chat Ann saw Cid leave
+wait-mode debrief
+squads
+results
+chat Ann at the de-briefing
+wait-log Bob at the de-briefing
+quit
+""",
+    "bob": """briefing
+wait-players 4
+ready
+wait-mode play
+wait-bit 0x2000
+chat Bob in play
+wait-log Host ordered again
+order 2
+wait-moved
+chat Bob ordered
+wait-log Cid has left the game
+chat Bob saw Cid leave
+wait-mode debrief
+squads
+results
+chat Bob at the de-briefing
+wait-log Ann at the de-briefing
+quit
+""",
+    "cid": """briefing
+wait-players 4
+ready
+wait-mode play
+wait-bit 0x2000
+chat Cid in play
+wait-log Host has left the game
+squads
+quit
+""",
+}
+
+FRAME_HEADER = 12
+
+
+class Player:
+    """One zr-netplay process and the lines it printed, each with the time it came."""
+
+    def __init__(self, name, argv, cwd):
+        self.name = name
+        self.lines = []  # (monotonic time, text)
+        self.cond = threading.Condition()
+        self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                     errors="replace", cwd=cwd)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self.cond:
+                self.lines.append((time.monotonic(), line.rstrip("\n")))
+                self.cond.notify_all()
+        with self.cond:
+            self.cond.notify_all()
+
+    def wait_line(self, prefix, deadline, within=None):
+        """The first line starting with `prefix` (and holding `within`) as (time, text), or None once the
+        deadline passed or the program ended without it."""
+        with self.cond:
+            while True:
+                for when, line in self.lines:
+                    if line.startswith(prefix) and (within is None or within in line):
+                        return when, line
+                left = deadline - time.monotonic()
+                if left <= 0 or (self.proc.poll() is not None and not self.reader.is_alive()):
+                    return None
+                self.cond.wait(min(left, 1.0))
+
+    def wait_exit(self, deadline):
+        try:
+            return self.proc.wait(timeout=max(0.1, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            return None
+
+    def last_squads(self):
+        """The squad lines the program printed last."""
+        with self.cond:
+            texts = [text for _, text in self.lines]
+        if "squads end" not in texts:
+            return None
+        i = len(texts) - 1 - texts[::-1].index("squads end")
+        j = i
+        while j > 0 and texts[j - 1].startswith("squad "):
+            j -= 1
+        return texts[j:i]
+
+    def last_results(self):
+        """The de-briefing figures the program printed last."""
+        with self.cond:
+            texts = [text for _, text in self.lines]
+        out = []
+        for prefix in ("debrief-shown", "score-totals", "score-counts"):
+            found = [t for t in texts if t.startswith(prefix)]
+            out.append(found[-1] if found else None)
+        return out if all(out) else None
+
+    def first(self, prefix):
+        with self.cond:
+            for _, text in self.lines:
+                if text.startswith(prefix):
+                    return text
+        return None
+
+
+class FrameCursor:
+    """Follows the frames of one way of a link, so a cut can be put inside a frame."""
+
+    def __init__(self):
+        self.pending = b""  # the bytes of a header not yet complete
+        self.left = 0  # bytes of the current frame still to come
+
+    def boundaries(self, data):
+        """The offsets in `data` at which a frame starts (0 when one starts at its first byte); advances."""
+        starts = []
+        i = 0
+        while i < len(data):
+            if self.left == 0 and not self.pending:
+                starts.append(i)
+            if self.left > 0:
+                take = min(self.left, len(data) - i)
+                self.left -= take
+                i += take
+                continue
+            need = 4 - len(self.pending)
+            got = data[i:i + need]
+            self.pending += got
+            i += len(got)
+            if len(self.pending) == 4:
+                length = struct.unpack("<i", self.pending)[0]
+                self.pending = b""
+                self.left = max(0, length - 4)
+        return starts
+
+
+class Link:
+    """A relay between one client and the host: delays, stalls and, when told, silence."""
+
+    def __init__(self, name, host_port, rng, report):
+        self.name = name
+        self.host_port = host_port
+        self.rng = rng
+        self.report = report
+        self.cond = threading.Condition()
+        self.silent = False
+        self.closed = False
+        self.stall_until = 0.0
+        self.split_way = None  # the way whose next chunk is cut, then the stall starts
+        self.split_stall = 0.0
+        self.stalls = 0
+        self.mid_frame_stalls = 0
+        self.last_pass = [0.0, 0.0]  # when bytes last passed to the host, and to the client
+        self.socks = []
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        try:
+            client, _ = self.listener.accept()
+            host = socket.create_connection(("127.0.0.1", self.host_port))
+        except OSError:
+            return
+        for s in (client, host):
+            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.socks = [client, host]
+        for way, (src, dst) in enumerate(((client, host), (host, client))):
+            queue = collections.deque()
+            threading.Thread(target=self._take, args=(src, queue), daemon=True).start()
+            threading.Thread(target=self._give, args=(way, dst, queue), daemon=True).start()
+        threading.Thread(target=self._stall_now_and_then, daemon=True).start()
+
+    def _take(self, src, queue):
+        """Reads one way into `queue`, each chunk due 30-80 ms later (never before the one ahead of it)."""
+        last_due = 0.0
+        while True:
+            with self.cond:
+                while self.silent and not self.closed:
+                    self.cond.wait()
+                if self.closed:
+                    return
+            ready, _, _ = select.select([src], [], [], 0.2)
+            if not ready:
+                continue
+            with self.cond:
+                if self.silent or self.closed:
+                    continue  # a pulled cable: what was sent waits in the sender's buffers
+            try:
+                data = src.recv(65536)
+            except OSError:
+                data = b""
+            with self.cond:
+                last_due = max(last_due, time.monotonic() + self.rng.uniform(0.030, 0.080))
+                queue.append((last_due, data))
+                self.cond.notify_all()
+            if not data:
+                return
+
+    def _give(self, way, dst, queue):
+        cursor = FrameCursor()
+        while True:
+            with self.cond:
+                while True:
+                    if self.closed:
+                        return
+                    now = time.monotonic()
+                    wait = None
+                    if self.silent:
+                        wait = None
+                    elif now < self.stall_until:
+                        wait = self.stall_until - now
+                    elif queue:
+                        due, data = queue[0]
+                        if now >= due:
+                            queue.popleft()
+                            break
+                        wait = due - now
+                    self.cond.wait(wait)
+                cut = len(data)
+                if data and self.split_way == way:
+                    cut = self._cut_inside_frame(cursor, data)
+            if not data:
+                try:
+                    dst.shutdown(socket.SHUT_WR)
+                except OSError:
+                    pass
+                return
+            if cut < len(data):
+                cursor.boundaries(data[:cut])
+                self._send(way, dst, data[:cut])
+                with self.cond:
+                    # The rest waits out the stall at the head of the way.
+                    queue.appendleft((0.0, data[cut:]))
+                    self._start_stall(self.split_stall, mid_frame=True)
+                continue
+            cursor.boundaries(data)
+            self._send(way, dst, data)
+
+    def _cut_inside_frame(self, cursor, data):
+        """An offset inside a frame of `data` (not at a frame's start), or len(data) when there is none."""
+        probe = FrameCursor()
+        probe.pending, probe.left = cursor.pending, cursor.left
+        starts = set(probe.boundaries(data))
+        inside = [i for i in range(1, len(data)) if i not in starts]
+        if not inside:
+            return len(data)
+        # Half the cuts fall in a frame's header, where even its length is not whole yet.
+        in_header = [i for i in inside if any(0 < i - s < FRAME_HEADER for s in starts | {0})]
+        pool = in_header if in_header and self.rng.random() < 0.5 else inside
+        return self.rng.choice(pool)
+
+    def _send(self, way, dst, data):
+        try:
+            dst.sendall(data)
+        except OSError:
+            return
+        with self.cond:
+            self.last_pass[way] = time.monotonic()
+
+    def _start_stall(self, seconds, mid_frame):
+        self.split_way = None
+        self.stall_until = time.monotonic() + seconds
+        self.stalls += 1
+        self.mid_frame_stalls += mid_frame
+        self.report(f"relay {self.name}: stall {seconds:.1f} s{' mid-frame' if mid_frame else ''}")
+        self.cond.notify_all()
+
+    def _stall_now_and_then(self):
+        """Every 3-8 s of flow, a stall of 2-8 s: it starts inside the next chunk of one way (that chunk is cut
+        inside a frame), or whole after 3 s if no chunk comes."""
+        with self.cond:
+            # The first comes early: while the files come or at the role screen.
+            flow_until = time.monotonic() + self.rng.uniform(0.3, 1.5)
+            while not self.closed and not self.silent:
+                now = time.monotonic()
+                if now < max(flow_until, self.stall_until):
+                    self.cond.wait(max(flow_until, self.stall_until) - now)
+                    continue
+                if self.split_way is None:
+                    # Most stalls cut the busier way, the host's.
+                    self.split_way = 1 if self.rng.random() < 0.75 else 0
+                    self.split_stall = self.rng.uniform(2.0, 8.0)
+                    give_up = now + 3.0
+                    while self.split_way is not None and not self.closed and time.monotonic() < give_up:
+                        self.cond.wait(give_up - time.monotonic())
+                    if self.split_way is not None and not self.closed and not self.silent:
+                        self._start_stall(self.split_stall, mid_frame=False)
+                flow_until = self.stall_until + self.rng.uniform(3.0, 8.0)
+
+    def go_silent(self):
+        with self.cond:
+            self.silent = True
+            self.split_way = None
+            self.cond.notify_all()
+
+    def close(self):
+        with self.cond:
+            self.closed = True
+            self.cond.notify_all()
+        for s in self.socks + [self.listener]:
+            try:
+                s.close()
+            except OSError:
+                pass
+
+
+SYNC_LINE = "Msg,Black,Host:  Host ordered"  # every player runs in play before this line reaches it
+
+
+def stampless(line):
+    """A log line without the game time that each machine stamps from its own clock."""
+    line = re.sub(r"^(Event|Hidden Event),([^,]*),(H )?\d{4} :", r"\1,\2,\3HHMM :", line)
+    return re.sub(r"^(Score,.*),\d{4} , ZR,", r"\1,HHMM , ZR,", line)
+
+
+def compare_logs(host_log, log, name, note):
+    """Why `log` does not hold the host's lines, or None. A machine writes its file only while it runs in play,
+    so the lines before SYNC_LINE differ by when each machine started running (reported, not checked); from
+    SYNC_LINE on the two must be the same, game time stamps aside (reported)."""
+    if SYNC_LINE not in host_log or SYNC_LINE not in log:
+        return f"{name}'s or the host's log lacks {SYNC_LINE!r}"
+    h, c = host_log.index(SYNC_LINE), log.index(SYNC_LINE)
+    head_host, head_here = set(host_log[:h]), set(log[:c])
+    note(f"{name}'s log before the host's first order: {len(head_here)} lines, the host's {len(head_host)}; "
+         f"only the host's: {sorted(head_host - head_here)}; only {name}'s: {sorted(head_here - head_host)}")
+    tail_host, tail_here = host_log[h:], log[c:]
+    stamps = sum(1 for a, b in zip(tail_host, tail_here) if a != b and stampless(a) == stampless(b))
+    note(f"{name}'s log from the host's first order: {len(tail_here)} lines, the host's {len(tail_host)}; "
+         f"{stamps} stamped with another game minute")
+    if [stampless(x) for x in tail_host] != [stampless(x) for x in tail_here]:
+        diff = [f"  host {a!r} / {name} {b!r}" for a, b in zip(tail_host, tail_here) if stampless(a) != stampless(b)]
+        return (f"{name}'s log differs from the host's after the first order ({len(tail_here)} lines against "
+                f"{len(tail_host)}):\n" + "\n".join(diff[:20]))
+    return None
+
+
+def read_log(path):
+    """The text of each line of a "ZR-Log.txt"."""
+    try:
+        with open(path, encoding="latin-1") as f:
+            return [line.rstrip("\n") for line in f]
+    except OSError:
+        return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--netplay", required=True)
+    parser.add_argument("--make-data", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--keep", help="a folder to keep the players' folders and output in")
+    args = parser.parse_args()
+    for name in ("netplay", "make_data", "source"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+    seed = args.seed if args.seed is not None else random.randrange(1 << 30)
+    rng = random.Random(seed)
+    start = time.monotonic()
+    deadline = start + LIMIT
+    events = []
+
+    def note(text):
+        events.append(f"{time.monotonic() - start:6.1f} {text}")
+
+    note(f"seed {seed}")
+    root = tempfile.mkdtemp(prefix="zr-badlinks-")
+    players = {}
+    links = {}
+    failures = []
+
+    def finish(ok):
+        for p in players.values():
+            if p.proc.poll() is None:
+                p.proc.kill()
+        for link in links.values():
+            link.close()
+        for p in players.values():
+            p.reader.join(timeout=5)
+        if args.keep:
+            os.makedirs(args.keep, exist_ok=True)
+            for name, p in players.items():
+                with open(os.path.join(args.keep, name + ".out"), "w") as f:
+                    f.write("\n".join(f"{when - start:7.2f} {text}" for when, text in p.lines) + "\n")
+                shutil.copytree(os.path.join(root, name), os.path.join(args.keep, name), dirs_exist_ok=True)
+        print("\n".join(events))
+        if not ok:
+            for name, p in players.items():
+                print(f"---- {name} (exit {p.proc.returncode})")
+                print("\n".join(f"{when - start:7.2f} {text}" for when, text in p.lines[-60:]))
+        shutil.rmtree(root, ignore_errors=True)
+
+    def fail(why):
+        failures.append(why)
+        note(f"FAILED: {why}")
+        finish(False)
+        print(f"FAILED: {why} (seed {seed})")
+        sys.exit(1)
+
+    try:
+        master = os.path.join(root, "master")
+        subprocess.run([args.make_data, args.source, master], check=True, stdout=subprocess.DEVNULL)
+        folders = {}
+        for name, script in SCRIPTS.items():
+            folders[name] = os.path.join(root, name)
+            shutil.copytree(master, folders[name])
+            with open(os.path.join(root, name + ".txt"), "w") as f:
+                f.write(script)
+
+        def start_player(name, role):
+            argv = [args.netplay, "--data", folders[name], "--bind", "127.0.0.1", "--name", name.capitalize(),
+                    "--script", os.path.join(root, name + ".txt")] + role
+            players[name] = Player(name, argv, folders[name])  # the game finds its sounds from where it runs
+            return players[name]
+
+        host = start_player("host", ["--host", "--port", "0", "--udp-port", "0"])
+        listening = host.wait_line("listening tcp ", deadline)
+        if not listening:
+            fail("the host did not listen")
+        port = int(listening[1].split()[2])
+        for name in ("ann", "bob", "cid"):
+            links[name] = Link(name, port, random.Random(rng.random()), note)
+            start_player(name, ["--join", "127.0.0.1", "--port", str(links[name].port)])
+        for name in ("ann", "bob", "cid"):
+            if not players[name].wait_line("joined as ", deadline):
+                fail(f"{name} did not join")
+            note(f"{name} joined")
+
+        # Cid's cable is pulled once the host has given its first order.
+        if not host.wait_line("done chat Host ordered", deadline):
+            fail("the host gave no order")
+        links["cid"].go_silent()
+        silence = time.monotonic()
+        to_host, to_cid = (silence - t for t in links["cid"].last_pass)
+        note(f"cid's link goes silent (bytes last passed {to_host:.1f} s ago to the host, {to_cid:.1f} s ago to cid)")
+
+        def shown_gone(name, who):
+            got = players[name].wait_line("log ", min(deadline, silence + SILENCE_NOTICE),
+                                          within=f"{who} has left the game")
+            if not got:
+                fail(f"{name} did not show {who} gone within {SILENCE_NOTICE} s of the silence")
+            note(f"{name} shows {who} gone {got[0] - silence:.1f} s after the silence")
+            return got[0]
+
+        # Gone only after 30 s with no byte, and not long after.
+        heard = shown_gone("host", "Cid") - links["cid"].last_pass[0]
+        if heard < LIVENESS - 1.0:
+            fail(f"the host took Cid as gone {heard:.1f} s after its last bytes")
+        for name in ("ann", "bob"):
+            shown_gone(name, "Cid")
+        heard = shown_gone("cid", "Host") - links["cid"].last_pass[1]
+        if heard < LIVENESS - 1.0:
+            fail(f"Cid took its host as gone {heard:.1f} s after its last bytes")
+
+        for name in ("ann", "bob", "cid"):
+            code = players[name].wait_exit(deadline)
+            if code != 0:
+                fail(f"{name} ended with {code}")
+        if not host.wait_line("done wait-log Bob at the de-briefing", deadline) or \
+                not host.wait_line("done wait-log Ann at the de-briefing", deadline):
+            fail("the host did not hear both de-briefing lines")
+        host.proc.send_signal(signal.SIGTERM)
+        if host.wait_exit(deadline) != 0:
+            fail(f"the host ended with {host.proc.returncode}")
+        note("every process exited 0")
+        for link in links.values():
+            note(f"relay {link.name}: {link.stalls} stalls, {link.mid_frame_stalls} of them mid-frame")
+
+        # The host's squads, figures and log on every remaining machine.
+        host_squads = host.last_squads()
+        host_results = host.last_results()
+        if not host_squads or not host_results:
+            fail("the host printed no squads or results at its de-briefing")
+        for name in ("ann", "bob"):
+            p = players[name]
+            squads = p.last_squads()
+            if squads != host_squads:
+                diff = [f"  host {a!r} / {name} {b!r}" for a, b in zip(host_squads, squads or []) if a != b]
+                failures.append(f"{name}'s squads differ from the host's:\n" + "\n".join(diff[:20]))
+            results = p.last_results()
+            if results != host_results:
+                failures.append(f"{name}'s de-briefing differs: {results} against the host's {host_results}")
+        note(f"squads compared: {len(host_squads)}; de-briefing: "
+             f"{next((r for r in host_results if r.startswith('debrief-shown')), '')}")
+
+        host_log = read_log(os.path.join(folders["host"], "ZR-Log.txt"))
+        if host_log is None:
+            fail("the host wrote no ZR-Log.txt")
+        for name in ("ann", "bob"):
+            log = read_log(os.path.join(folders[name], "ZR-Log.txt"))
+            if log is None:
+                failures.append(f"{name} wrote no ZR-Log.txt")
+                continue
+            why = compare_logs(host_log, log, name, note)
+            if why:
+                failures.append(why)
+        if failures:
+            fail("; ".join(failures))
+        finish(True)
+        print(f"network play over bad links: passed (seed {seed}, {time.monotonic() - start:.0f} s)")
+    finally:
+        for p in players.values():
+            if p.proc.poll() is None:
+                p.proc.kill()
+        for link in links.values():
+            link.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
