@@ -6,6 +6,7 @@
 #include "game/screens/iap/IAP_PhaseIF.h"
 #include "game/rules/RulesGame.h"
 #include "game/sim/IncidentWorld.h"
+#include "game/sim/SquadGame.h"
 #include "core/util/ByteStream.h"
 #include "net/session/NetGameSession.h"
 #include "platform/system/Clock.h"
@@ -255,6 +256,12 @@ void CGame::DispatchGameMessage(int sender, const uint8_t* message, size_t size)
                                   std::to_string(sender) + " dropped");
             return;
         }
+    }
+    // A squad's report sent before its machine heard that the host stopped the squad goes no further.
+    if (m_bAuthority && m_pSquadGame && !m_pSquadGame->TakesReport(id, sender, payload, length)) {
+        platform::DebugOutput("Game message " + std::to_string(id) + " from player " + std::to_string(sender) +
+                              " dropped: it reports a movement the host has stopped");
+        return;
     }
     Relay(id, payload, length, true);
 }

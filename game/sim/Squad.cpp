@@ -182,7 +182,12 @@ void CSquad::Stop()
 {
     // The old stop posted nothing: a client that was behind stopped its copy wherever its own steps had taken
     // it, for the rest of the game.
-    const bool announce = m_pManager && Services().bAuthority && (m_fVelX != 0.0f || m_fVelY != 0.0f);
+    const bool authority = m_pManager && Services().bAuthority;
+    const bool announce = authority && (m_fVelX != 0.0f || m_fVelY != 0.0f);
+    // A mover that is behind goes on and reports until the stop reaches it: those reports would take the squad
+    // on from where it was stopped, and leave it with a speed on every machine.
+    if (authority && m_nMover >= 0 && m_nMover != Services().nLocalPlayer)
+        m_nStoppedMover = m_nMover;
     Halt();
     if (announce)
         PostPosition(0.0f, 0.0f, m_fX, m_fY);

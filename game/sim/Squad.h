@@ -71,8 +71,10 @@ public:
     void AttachSprite(CSprite* sprite, CSquadManager* manager);
     void SetState(int action, bool stop, bool notifyEnd, bool notifyStart);
     // Ends the squad's movement. The authority also posts where the squad stopped when the others last heard
-    // of it moving, so every machine's copy ends there too.
+    // of it moving, so every machine's copy ends there too, and takes no more reports of the stopped movement.
     void Stop();
+    // Whether the authority takes a position or arrival report of this squad from `player`.
+    bool TakesReportFrom(int32_t player) const { return player != m_nStoppedMover; }
     // Ends the movement on this machine alone: for the changes every machine makes at the same point of the
     // message stream (an order applied, a sprite attached, the squad going).
     void Halt();
@@ -221,6 +223,12 @@ public:
     CSquad* m_apLoaded[4] = {};
     CSquadManager* m_pManager = nullptr;
     int32_t m_nSoundChannel = -1;
+
+    // The player whose machine moves the squad: the issuer of the last order applied (-1 none).
+    int32_t m_nMover = -1;
+    // Authority: a mover whose movement it stopped. What that player's machine still reports of the squad was
+    // sent before it heard of the stop, and is not taken until an order of that player's starts a new movement.
+    int32_t m_nStoppedMover = -1;
 
     // Numbers read from a saved game, resolved once both managers are loaded (-1 none).
     int32_t m_nLoadLink = -1;

@@ -2,10 +2,12 @@
 #include "game/sim/SquadGame.h"
 
 #include "core/persist/QFSerializeBase.h"
+#include "core/util/ByteStream.h"
 #include "core/world/AreaMapData.h"
 #include "game/app/Game.h"
 #include "game/screens/eoc/EOC.h"
 #include "game/sim/IncidentWorld.h"
+#include "game/sim/Squad.h"
 #include "game/sim/SquadIncidentWorld.h"
 #include "game/sim/SquadManager.h"
 #include "net/session/NetGameSession.h"
@@ -85,6 +87,25 @@ void CSquadGame::InstallHandlers()
     route(kGmSquadStatus, false, &CSquadManager::ApplySquadStatus);
     route(kGmAreaSquadStatus, true, &CSquadManager::ApplySquadStatus);
     route(kGmSquadSound, false, &CSquadManager::ApplySquadSound);
+}
+
+bool CSquadGame::TakesReport(uint16_t id, int32_t sender, const uint8_t* payload, size_t length) const
+{
+    size_t at = 0; // where the squad number is
+    if (id == kGmSquadPosition || id == kGmAreaSquadPosition)
+        at = 24;
+    else if (id == kGmSquadStatus || id == kGmAreaSquadStatus)
+        at = 8;
+    else
+        return true;
+    const CSquadManager* manager =
+        (id == kGmAreaSquadPosition || id == kGmAreaSquadStatus) ? m_pArea.get() : m_pScenario.get();
+    int32_t number = -1;
+    CByteReader r(payload, length);
+    if (!manager || !r.Skip(at) || !r.ReadI32(number))
+        return true;
+    const CSquad* squad = manager->FindSquad(number, 3);
+    return !squad || squad->TakesReportFrom(sender);
 }
 
 void CSquadGame::AttachScenario()

@@ -48,6 +48,9 @@ public:
     void ResumeAfterLoad();
     // Takes the local player, roles and authority from the game (they change when a session starts).
     void RefreshPlayer();
+    // Authority: whether a squad message received from `sender` is taken. A position or arrival report (55 to
+    // 58) of a movement the authority has stopped is not; any other message is.
+    bool TakesReport(uint16_t id, int32_t sender, const uint8_t* payload, size_t length) const;
 
     CSquadManager* Scenario() const { return m_pScenario.get(); }
     CSquadManager* Area() const { return m_pArea.get(); }

@@ -515,6 +515,9 @@ void CSquad::ApplyOrder(int32_t player, int order, CSquad* target)
         m_pNewWaypoints = nullptr;
     }
     m_pTarget = target;
+    m_nMover = player;
+    if (m_nStoppedMover == player)
+        m_nStoppedMover = -1;
 }
 
 void CSquad::ApplyPosition(float vx, float vy, float tx, float ty, float x, float y, int32_t orderPlayer)

@@ -126,6 +126,60 @@ TEST_F(LinkTroubleTest, AClientThatFellBehindStandsTheSquadWhereTheHostStoppedIt
     ExpectStandingSquadsAlike(host.G(), ann.G());
 }
 
+// Ann moves the squad: her copy follows its path and tells the others where it is. The order is cancelled while
+// the host's bytes to her are held, so her copy goes on and keeps reporting; those reports reach the host after
+// the cancel. The squad stands where the host stopped it, on both machines, and moves no more.
+TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostStoppedIt)
+{
+    struct Case {
+        const char* name;
+        bool byHost; // the host's player cancels, else Ann herself
+    };
+    for (const Case c : {Case{"the host cancels", true}, Case{"Ann cancels", false}}) {
+        SCOPED_TRACE(c.name);
+        m_players.clear();
+        m_relay.reset();
+        StartThroughRelay();
+        Player& host = *m_players[0];
+        Player& ann = *m_players[1];
+        const CSquad* car = host.G().m_pSquadGame->Scenario()->FindSquad(1001);
+        CSquad* copy = ann.G().m_pSquadGame->Scenario()->FindSquad(1001);
+        const CSquad* far = ann.G().m_pSquadGame->Scenario()->FindSquad(1002);
+        ASSERT_TRUE(car && copy && far);
+        copy->GiveOrder(ann.Id(), kActMove, static_cast<int>(far->m_fX), static_cast<int>(far->m_fY), kSqPathRequest,
+                        nullptr);
+        Ticks(50);
+        CatchUp(ann);
+        ASSERT_TRUE(copy->m_nFlags & kSqMoving) << "Ann's copy moves the squad";
+        ASSERT_TRUE(car->m_fVelX != 0.0f || car->m_fVelY != 0.0f) << "the host hears it move";
+
+        m_relay->Limit(nettest::Relay::kToClient, 0);
+        CByteWriter w;
+        w.WriteI32(1001);
+        (c.byHost ? host : ann).G().PostGameMessage(kGmSquadCancel, w.Bytes(), w.Size());
+        // The host stops its copy at its next movement step.
+        ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle; }));
+        const float stopX = car->m_fX, stopY = car->m_fY;
+        Ticks(100); // two seconds in which Ann's copy goes on
+        ASSERT_TRUE(copy->m_nFlags & kSqMoving) << "Ann has not heard of the cancel yet";
+        m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
+        CatchUp(ann);
+        Ticks(100);
+        for (const CSquad* s : {car, static_cast<const CSquad*>(copy)}) {
+            EXPECT_EQ(s->m_fX, stopX);
+            EXPECT_EQ(s->m_fY, stopY);
+            EXPECT_EQ(s->m_fVelX, 0.0f);
+            EXPECT_EQ(s->m_fVelY, 0.0f);
+            EXPECT_EQ(s->m_nState, kActIdle);
+            EXPECT_FALSE(s->m_nFlags & kSqMoving);
+        }
+        // An order of Ann's moves it again, on the host too.
+        copy->GiveOrder(ann.Id(), kActMove, static_cast<int>(far->m_fX), static_cast<int>(far->m_fY), kSqPathRequest,
+                        nullptr);
+        EXPECT_TRUE(Until([&] { return car->m_fX != stopX || car->m_fY != stopY; }));
+    }
+}
+
 TEST_F(LinkTroubleTest, AJoinOverASlowLinkShowsWhatComesAndHowFar)
 {
     std::vector<std::string> shown;
