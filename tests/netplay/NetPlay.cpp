@@ -83,6 +83,8 @@ public:
             std::printf("timeout %s (mode 0x%x, roles 0x%x, squad at %.1f,%.1f state %d)\n", m_aLines[m_nLine].c_str(),
                         game.m_uMode, game.GetLocalRoleFlags(), squad ? squad->m_fX : -1.0f,
                         squad ? squad->m_fY : -1.0f, squad ? static_cast<int>(squad->m_nState) : -1);
+            if (m_aLines[m_nLine] == "wait-still")
+                PrintMoving(game);
             std::fflush(stdout);
             std::exit(3);
         }
@@ -203,9 +205,10 @@ private:
     }
 
     bool Run(CGame& game, const std::string& line);
-    bool Order(CGame& game, size_t index);
+    bool Order(CGame& game, size_t index, int distance);
     static bool AllStill(CGame& game);
     static void PrintSquads(CGame& game);
+    static void PrintMoving(CGame& game);
     static void PrintResults(CGame& game);
 
     Options m_options;
@@ -245,10 +248,11 @@ bool CScript::Run(CGame& game, const std::string& line)
         // Clicked again (now and then) until the own row carries the bit: a refusal may only mean the role
         // table has not come yet.
         const uint32_t bit = word == "ready" ? RoleIF::kReady : 1u << std::atoi(rest.c_str());
+        // Over a slow link the game may start before this machine's row shows the bit.
+        if (game.m_pSession && (game.GetLocalRoleFlags() & bit))
+            return true;
         if (!role || !(game.m_uMode & kModeRoleSelect) || !game.m_pSession)
             return false;
-        if (game.GetLocalRoleFlags() & bit)
-            return true;
         role->RefreshPlayers();
         const uint32_t now = platform::GetTickCount();
         if (role->m_nLocalRow >= 0 && now - m_uLastClick > 500) {
@@ -279,8 +283,22 @@ bool CScript::Run(CGame& game, const std::string& line)
         return ((game.m_uMode & bit) != 0) == (word == "wait-bit");
     }
     if (word == "order") {
+        // "order [N [DISTANCE]]": unit N moves DISTANCE pixels east or west (64 or 96 when not given).
         m_nWatched = static_cast<size_t>(std::atoi(rest.c_str()));
-        return Order(game, m_nWatched);
+        const std::string distance = Rest(rest);
+        return Order(game, m_nWatched, distance.empty() ? 0 : std::atoi(distance.c_str()));
+    }
+    if (word == "cancel") {
+        // Unit N's order is cancelled through the order menu.
+        CSquad* squad = Unit(game, static_cast<size_t>(std::atoi(rest.c_str())));
+        if (!squad || !(game.m_uMode & kModeRunning))
+            return false;
+        game.SelectSquad(squad);
+        game.m_nInputState = 1;
+        game.OnOrderMenuChoice(kActCancel);
+        std::printf("order cancelled for squad %d at %.9g %.9g\n", CSquadManager::GetSquadNumber(squad), squad->m_fX,
+                    squad->m_fY);
+        return true;
     }
     if (word == "wait-still")
         return AllStill(game);
@@ -355,6 +373,20 @@ void CScript::PrintSquads(CGame& game)
     std::printf("squads end\n");
 }
 
+// The squads that keep wait-still waiting, with what holds them.
+void CScript::PrintMoving(CGame& game)
+{
+    for (CSquad* squad : AllSquads(game))
+        if ((squad->m_nFlags & kSqMoving) || squad->m_pWaypoints || squad->m_pNewWaypoints || squad->m_fVelX != 0.0f ||
+            squad->m_fVelY != 0.0f || squad->m_nDestX >= 0)
+            std::printf("moving squad %d at %.9g %.9g state %d next %d flags 0x%x velocity %g %g destination %d %d "
+                        "waypoints %s new %s\n",
+                        CSquadManager::GetSquadNumber(squad), squad->m_fX, squad->m_fY,
+                        static_cast<int>(squad->m_nState), squad->m_nNextState, squad->m_nFlags,
+                        static_cast<double>(squad->m_fVelX), static_cast<double>(squad->m_fVelY), squad->m_nDestX,
+                        squad->m_nDestY, squad->m_pWaypoints ? "yes" : "no", squad->m_pNewWaypoints ? "yes" : "no");
+}
+
 // What the de-briefing shows, and the score totals and counts behind it.
 void CScript::PrintResults(CGame& game)
 {
@@ -377,7 +409,7 @@ void CScript::PrintResults(CGame& game)
 }
 
 // Orders a unit of the scenario (by its index) to a point beside it, through the order menu and a map click.
-bool CScript::Order(CGame& game, size_t index)
+bool CScript::Order(CGame& game, size_t index, int distance)
 {
     CSquad* squad = Unit(game, index);
     if (!squad || !game.m_pMap || !(game.m_uMode & kModeRunning))
@@ -391,7 +423,9 @@ bool CScript::Order(CGame& game, size_t index)
     game.m_nInputState = 1;
     if (!game.OnOrderMenuChoice(3))
         return false;
-    for (int dx : {64, -64, 96, -96}) {
+    const std::vector<int> offsets =
+        distance > 0 ? std::vector<int>{distance, -distance} : std::vector<int>{64, -64, 96, -96};
+    for (int dx : offsets) {
         int sx = 0, sy = 0;
         if (!game.m_pMap->WorldToView(game.m_pSquadGame->m_rcView, &sx, &sy, wx + dx, wy))
             continue;

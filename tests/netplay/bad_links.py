@@ -46,11 +46,14 @@ squads
 wait-log Ann in play
 wait-log Bob in play
 wait-log Cid in play
-order 0
+order 0 288
 chat Host ordered
 wait-moved
-order 0
+order 0 288
 chat Host ordered again
+wait-log Bob ordered
+cancel 0
+chat Host cancelled
 wait-log Cid has left the game
 wait-log Ann saw Cid leave
 wait-log Bob saw Cid leave
@@ -72,9 +75,12 @@ wait-mode play
 wait-bit 0x2000
 chat Ann in play
 wait-log Host ordered
-order 1
+order 1 288
 wait-moved
 chat Ann ordered
+wait-log Host cancelled
+cancel 1
+chat Ann cancelled
 wait-log Cid has left the game
 chat Ann saw Cid leave
 wait-mode debrief
@@ -91,7 +97,7 @@ wait-mode play
 wait-bit 0x2000
 chat Bob in play
 wait-log Host ordered again
-order 2
+order 2 96
 wait-moved
 chat Bob ordered
 wait-log Cid has left the game
