@@ -83,8 +83,7 @@ public:
             std::printf("timeout %s (mode 0x%x, roles 0x%x, squad at %.1f,%.1f state %d)\n", m_aLines[m_nLine].c_str(),
                         game.m_uMode, game.GetLocalRoleFlags(), squad ? squad->m_fX : -1.0f,
                         squad ? squad->m_fY : -1.0f, squad ? static_cast<int>(squad->m_nState) : -1);
-            if (m_aLines[m_nLine] == "wait-still")
-                PrintMoving(game);
+            PrintMoving(game);
             std::fflush(stdout);
             std::exit(3);
         }
@@ -363,17 +362,19 @@ bool CScript::AllStill(CGame& game)
     return !all.empty();
 }
 
-// One line a squad: its map, number, exact position and state, then "squads end".
+// One line a squad: its map, number, exact position and state, then "squads end". The state is the one a change
+// already received puts it in: such a change waits for the next movement step, and none runs after the end.
 void CScript::PrintSquads(CGame& game)
 {
-    for (CSquad* squad : AllSquads(game))
+    for (CSquad* squad : AllSquads(game)) {
+        const int state = squad->m_nRequestedState != 0 ? squad->m_nRequestedState : squad->m_nState;
         std::printf("squad %s %d %.9g %.9g state %d health %d\n", squad->OnAreaMap() ? "area" : "tactical",
-                    CSquadManager::GetSquadNumber(squad), squad->m_fX, squad->m_fY, static_cast<int>(squad->m_nState),
-                    squad->m_nHealthState);
+                    CSquadManager::GetSquadNumber(squad), squad->m_fX, squad->m_fY, state, squad->m_nHealthState);
+    }
     std::printf("squads end\n");
 }
 
-// The squads that keep wait-still waiting, with what holds them.
+// The squads that move or wait for a path (they keep wait-still waiting), with what holds them.
 void CScript::PrintMoving(CGame& game)
 {
     for (CSquad* squad : AllSquads(game))

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Network play over bad links, with real processes: a zr-netplay host and three clients on 127.0.0.1 play the demo
-from the briefing through role selection into play (orders that move squads, chat) to the end and the de-briefing.
-Each client reaches the host through a relay in this script that delays every chunk 30-80 ms and now and then
-stalls its link for 2-8 s, most often after letting part of a frame through. Cid's link then goes silent both ways
-with nothing closed, as on a pulled cable.
+from the briefing through role selection into play (orders that move squads, orders cancelled on the way, chat)
+to the end and the de-briefing. Each client reaches the host through a relay in this script that delays every
+chunk 30-80 ms and now and then stalls its link for 2-8 s, most often after letting part of a frame through. Cid's
+link then goes silent both ways with nothing closed, as on a pulled cable.
 
-Checked at the end: Ann and Bob hold the host's squads (positions and states), its message log ("ZR-Log.txt", less
-the lines that are each machine's own by design) and its de-briefing figures; "Cid has left the game" shows on the
-host, Ann and Bob within 45 s of the silence, and Cid's own program shows "Host has left the game"; every process
-exits 0.
+Checked at the end: Ann and Bob hold the host's squads (positions and states), its de-briefing figures and its
+message log ("ZR-Log.txt" from the host's first order on: a machine writes the file only while it runs in play, and
+stamps event lines with its own game time, so the lines before and the stamps are reported, not compared); "Cid
+has left the game" shows on the host, Ann and Bob within 45 s of the silence and not before 30 s without a byte,
+and Cid's own program shows "Host has left the game"; every process exits 0.
 
-Not run by CTest: the silence alone takes 30 s to be noticed, and the random stalls make the run last about a
-minute or more. Run it by hand after a build:
+Not run by CTest: the silence alone takes 30 s to be noticed, and with the stalls a run lasts 40 to 60 s. Run it
+by hand after a build (--seed repeats the relays' choices, not the processes' timing):
     tests/netplay/bad_links.py --netplay build/tests/netplay/zr-netplay --make-data build/tools/make-demo-data \\
         --source data [--seed N] [--keep DIR]
 """
@@ -184,13 +185,6 @@ class Player:
             found = [t for t in texts if t.startswith(prefix)]
             out.append(found[-1] if found else None)
         return out if all(out) else None
-
-    def first(self, prefix):
-        with self.cond:
-            for _, text in self.lines:
-                if text.startswith(prefix):
-                    return text
-        return None
 
 
 class FrameCursor:
