@@ -114,7 +114,15 @@ private:
             // The "Test Client" quick start, with the typed address of the host.
             lobby.OnKey(kVkF6);
             lobby.m_strHostAddress = m_options.strJoin.substr(0, MPlayIF::kAddressMax);
+            // What the lobby tells while the join waits on the host (the files' progress among it).
+            game.m_fnWhileWaiting = [&lobby, shown = std::string()]() mutable {
+                if (lobby.m_strNotice != shown) {
+                    shown = lobby.m_strNotice;
+                    std::printf("lobby %s\n", shown.c_str());
+                }
+            };
             game.OnMouse(0x201, 0, 0, 1);
+            game.m_fnWhileWaiting = nullptr;
             if (game.m_pSession)
                 std::printf("joined as %d\n", game.m_pSession->GetLocalPlayerId());
             else

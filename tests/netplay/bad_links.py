@@ -5,11 +5,12 @@ to the end and the de-briefing. Each client reaches the host through a relay in 
 chunk 30-80 ms and now and then stalls its link for 2-8 s, most often after letting part of a frame through. Cid's
 link then goes silent both ways with nothing closed, as on a pulled cable.
 
-Checked at the end: Ann and Bob hold the host's squads (positions and states), its de-briefing figures and its
-message log ("ZR-Log.txt" from the host's first order on: a machine writes the file only while it runs in play, and
-stamps event lines with its own game time, so the lines before and the stamps are reported, not compared); "Cid
-has left the game" shows on the host, Ann and Bob within 45 s of the silence and not before 30 s without a byte,
-and Cid's own program shows "Host has left the game"; every process exits 0.
+Checked: each joining lobby shows how far the area map has come. At the end: Ann and Bob hold the host's squads
+(positions and states), its de-briefing figures and its message log ("ZR-Log.txt" from the host's first order on:
+a machine writes the file only while it runs in play, and stamps event lines with its own game time, so the lines
+before and the stamps are reported, not compared); "Cid has left the game" shows on the host, Ann and Bob within
+45 s of the silence and not before 30 s without a byte, and Cid's own program shows "Host has left the game";
+every process exits 0.
 
 Not run by CTest: the silence alone takes 30 s to be noticed, and with the stalls a run lasts 40 to 60 s. Run it
 by hand after a build (--seed repeats the relays' choices, not the processes' timing):
@@ -510,6 +511,15 @@ def main():
             if not players[name].wait_line("joined as ", deadline):
                 fail(f"{name} did not join")
             note(f"{name} joined")
+
+        # Each joining lobby told how far the area map had come, up to the whole.
+        for name in ("ann", "bob", "cid"):
+            with players[name].cond:
+                shown = [t for _, t in players[name].lines if t.startswith("lobby Receiving the area map: ")]
+            last = re.search(r"([0-9]+) of ([0-9]+) KB$", shown[-1]) if shown else None
+            if not last or int(last.group(1)) < int(last.group(2)) - 1:
+                fail(f"{name}'s lobby did not show the area map coming: {shown[-1:] or 'nothing'}")
+            note(f"{name}'s lobby showed the area map coming in {len(shown)} steps, the last {shown[-1][6:]!r}")
 
         # Cid's cable is pulled once the host has given its first order.
         if not host.wait_line("done chat Host ordered", deadline):
