@@ -237,6 +237,8 @@ public:
     std::vector<std::string> WrapText(const std::string& line) const;
     void ApplyScoreChange(const uint8_t* payload, size_t length);
     bool LoadAAREvents(const std::string& path);
+    // Whether told lines go to "ZR-Log.txt": from the scenario's start on this machine while it runs.
+    bool WritesLogFile() const;
     int FillMessageLogView();
     int FillChatView();
     int FillChatViewFrom(int index);

@@ -111,11 +111,18 @@ int CGame::AddMessage(const std::string& text, int32_t roleMask, int32_t kind, u
     int32_t time = GetTimeOfDay();
     if (!((m_uMode & kModeRunning) && time != 0))
         time = m_nStartTime;
-    m_log.WriteAAREvent(lines, text.substr(0, kLogLineMax), colour, kind, sender, stored, (m_uMode & kModeRunning) != 0,
-                        time);
+    m_log.WriteAAREvent(lines, text.substr(0, kLogLineMax), colour, kind, sender, stored, WritesLogFile(), time);
     if ((m_uMode & kModeStarted) && stored && m_pHUD && !(m_uMode & kModeFrontEnd))
         m_pHUD->DrawMessages();
     return static_cast<int>(lines.size());
+}
+
+bool CGame::WritesLogFile() const
+{
+    // From the scenario's start on this machine, as the panel shows them. (Running alone left out what a host told
+    // before its role clock set the bit, the first events among them: its log, which saves keep and joining players
+    // receive, lacked lines every client had written.)
+    return (m_uMode & kModeRunning) || ((m_uMode & kModeStarted) && !(m_uMode & kModeFrontEnd));
 }
 
 void CGame::ApplyScoreChange(const uint8_t* payload, size_t length)
@@ -132,8 +139,7 @@ void CGame::ApplyScoreChange(const uint8_t* payload, size_t length)
     if (!r.Ok())
         return;
     m_pRules->AddScoreCost(cost);
-    m_log.ApplyScoreChange(text.substr(0, kScoreTextMax), zr, safety, media, cost, GetTimeOfDay(),
-                           (m_uMode & kModeRunning) != 0);
+    m_log.ApplyScoreChange(text.substr(0, kScoreTextMax), zr, safety, media, cost, GetTimeOfDay(), WritesLogFile());
 }
 
 bool CGame::LoadAAREvents(const std::string& path)

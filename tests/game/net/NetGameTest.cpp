@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,4 +236,50 @@ TEST_F(NetGameTest, EveryMachineDebriefsWithTheHostsFigures)
     EXPECT_GE(ours.m_anResults[DeBriefIF::kResCounts + 3], 1); // responders incapacitated
     EXPECT_EQ(theirs.m_anResults, ours.m_anResults);
     EXPECT_EQ(theirs.m_astrResultText, ours.m_astrResultText);
+}
+
+// The host's log file, which its saves keep and joining players receive, holds what it tells from the start signal
+// on, as every client's does: the first events come before the host's running bit is set.
+TEST_F(NetGameTest, TheHostsLogFileHoldsWhatItToldBeforeItsRunningBit)
+{
+    Player& host = Host();
+    Player& ann = Join("Ann");
+    ASSERT_TRUE(ann.G().m_pSession);
+    for (Player* p : {&host, &ann})
+        p->G().OnKeyDown(kF4, 3);
+    ASSERT_TRUE(Until([&] {
+        for (Player* p : {&host, &ann}) {
+            CSessionPlayer* h = p->G().m_pSession->FindPlayer(0);
+            if (!(p->G().m_uMode & kModeRoleSelect) || !h || !(h->m_uRoleFlags & RoleIF::kTopRole))
+                return false;
+        }
+        return true;
+    }));
+    host.Click(host.Role().m_rcMain);
+    ann.Click(ann.Role().m_rcMain);
+    // Between its start of the scenario and the role clock that sets the running bit, the host tells an event.
+    ASSERT_TRUE(Until([&] { return host.G().m_pHUD && !(host.G().m_uMode & kModeFrontEnd); }));
+    ASSERT_FALSE(host.G().m_uMode & kModeRunning);
+    host.G().SendNotice("Smoke seen over the rail yard.", kMsgEvent, 0xFF, -1);
+    // The event lines' words in order (each machine wraps by its own panel's width).
+    auto eventLines = [](Player& p) {
+        std::string words;
+        std::istringstream in(demo_game::ReadFileText(p.dir / "ZR-Log.txt"));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Event,Red,", 0) == 0)
+                words += line.substr(10) + " ";
+        return words;
+    };
+    ASSERT_TRUE(Until([&] {
+        return (ann.G().m_uMode & kModeRunning) && ann.CountLines("Smoke seen") == 1 &&
+               host.CountLines("Smoke seen") == 1 && !eventLines(ann).empty();
+    }));
+    // Once the opening events have reached both, the two files tell the same.
+    EXPECT_TRUE(Until([&] {
+        const std::string told = eventLines(host);
+        return told.find("911 call") != std::string::npos && eventLines(ann) == told;
+    })) << eventLines(host)
+        << "\n"
+        << eventLines(ann);
+    EXPECT_NE(eventLines(host).find("Smoke seen over the rail yard."), std::string::npos);
 }
