@@ -28,11 +28,12 @@ import shutil
 import signal
 import socket
 import struct
-import subprocess
 import sys
 import tempfile
 import threading
 import time
+
+import netplay_process
 
 LIMIT = 240  # seconds for the whole run; every wait below is bounded by it
 SILENCE_NOTICE = 45  # seconds within which the silent machine must be shown as gone
@@ -126,49 +127,12 @@ quit
 FRAME_HEADER = 12
 
 
-class Player:
-    """One zr-netplay process and the lines it printed, each with the time it came."""
-
-    def __init__(self, name, argv, cwd):
-        self.name = name
-        self.lines = []  # (monotonic time, text)
-        self.cond = threading.Condition()
-        self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                                     errors="replace", cwd=cwd)
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.cond:
-                self.lines.append((time.monotonic(), line.rstrip("\n")))
-                self.cond.notify_all()
-        with self.cond:
-            self.cond.notify_all()
-
-    def wait_line(self, prefix, deadline, within=None):
-        """The first line starting with `prefix` (and holding `within`) as (time, text), or None once the
-        deadline passed or the program ended without it."""
-        with self.cond:
-            while True:
-                for when, line in self.lines:
-                    if line.startswith(prefix) and (within is None or within in line):
-                        return when, line
-                left = deadline - time.monotonic()
-                if left <= 0 or (self.proc.poll() is not None and not self.reader.is_alive()):
-                    return None
-                self.cond.wait(min(left, 1.0))
-
-    def wait_exit(self, deadline):
-        try:
-            return self.proc.wait(timeout=max(0.1, deadline - time.monotonic()))
-        except subprocess.TimeoutExpired:
-            return None
+class Player(netplay_process.Player):
+    """A zr-netplay process that also prints its squads and de-briefing figures."""
 
     def last_squads(self):
         """The squad lines the program printed last."""
-        with self.cond:
-            texts = [text for _, text in self.lines]
+        texts = self.texts()
         if "squads end" not in texts:
             return None
         i = len(texts) - 1 - texts[::-1].index("squads end")
@@ -179,8 +143,7 @@ class Player:
 
     def last_results(self):
         """The de-briefing figures the program printed last."""
-        with self.cond:
-            texts = [text for _, text in self.lines]
+        texts = self.texts()
         out = []
         for prefix in ("debrief-shown", "score-totals", "score-counts"):
             found = [t for t in texts if t.startswith(prefix)]
@@ -484,18 +447,10 @@ def main():
         sys.exit(1)
 
     try:
-        master = os.path.join(root, "master")
-        subprocess.run([args.make_data, args.source, master], check=True, stdout=subprocess.DEVNULL)
-        folders = {}
-        for name, script in SCRIPTS.items():
-            folders[name] = os.path.join(root, name)
-            shutil.copytree(master, folders[name])
-            with open(os.path.join(root, name + ".txt"), "w") as f:
-                f.write(script)
+        folders = netplay_process.make_player_folders(args.make_data, args.source, root, SCRIPTS)
 
         def start_player(name, role):
-            argv = [args.netplay, "--data", folders[name], "--bind", "127.0.0.1", "--name", name.capitalize(),
-                    "--script", os.path.join(root, name + ".txt")] + role
+            argv = netplay_process.player_argv(args.netplay, folders, root, name, role)
             players[name] = Player(name, argv, folders[name])  # the game finds its sounds from where it runs
             return players[name]
 

@@ -8,11 +8,11 @@ import filecmp
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+from netplay_process import Player, make_player_folders, player_argv
 
 LIMIT = 240  # seconds for the whole run; every wait below is bounded by it
 
@@ -115,48 +115,6 @@ quit
 FILES = ["Millbrook.zri", "Millbrook.zra", "Millbrook.csv", os.path.join("Maps", "Millbrook_Area.bmp")]
 
 
-class Player:
-    """One zr-netplay process and the lines it printed."""
-
-    def __init__(self, name, argv):
-        self.name = name
-        self.lines = []
-        self.cond = threading.Condition()
-        self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                                     errors="replace")
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.cond:
-                self.lines.append(line.rstrip("\n"))
-                self.cond.notify_all()
-        with self.cond:
-            self.cond.notify_all()
-
-    def wait_line(self, prefix, deadline):
-        with self.cond:
-            while True:
-                for line in self.lines:
-                    if line.startswith(prefix):
-                        return line
-                left = deadline - time.monotonic()
-                if left <= 0 or (self.proc.poll() is not None and not self.reader.is_alive()):
-                    return None
-                self.cond.wait(min(left, 1.0))
-
-    def wait_exit(self, deadline):
-        try:
-            return self.proc.wait(timeout=max(0.1, deadline - time.monotonic()))
-        except subprocess.TimeoutExpired:
-            return None
-
-    def count(self, text):
-        with self.cond:
-            return sum(1 for line in self.lines if line.startswith("log ") and text in line)
-
-
 def fail(players, why):
     for p in players:
         if p.proc.poll() is None:
@@ -164,7 +122,7 @@ def fail(players, why):
     for p in players:
         p.reader.join(timeout=5)
         print(f"---- {p.name} (exit {p.proc.returncode})")
-        print("\n".join(p.lines[-60:]))
+        print("\n".join(p.texts()[-60:]))
     print(f"FAILED: {why}")
     sys.exit(1)
 
@@ -179,19 +137,10 @@ def main():
     root = tempfile.mkdtemp(prefix="zr-netplay-")
     players = []
     try:
-        master = os.path.join(root, "master")
-        subprocess.run([args.make_data, args.source, master], check=True, stdout=subprocess.DEVNULL)
-        folders = {}
-        for name, script in SCRIPTS.items():
-            folders[name] = os.path.join(root, name)
-            shutil.copytree(master, folders[name])
-            with open(os.path.join(root, name + ".txt"), "w") as f:
-                f.write(script)
+        folders = make_player_folders(args.make_data, args.source, root, SCRIPTS)
 
         def start(name, role):
-            argv = [args.netplay, "--data", folders[name], "--bind", "127.0.0.1", "--name", name.capitalize(),
-                    "--script", os.path.join(root, name + ".txt")] + role
-            player = Player(name, argv)
+            player = Player(name, player_argv(args.netplay, folders, root, name, role))
             players.append(player)
             return player
 
@@ -199,7 +148,7 @@ def main():
         listening = host.wait_line("listening tcp ", deadline)
         if not listening:
             fail(players, "the host did not listen")
-        port = listening.split()[2]
+        port = listening[1].split()[2]
         join = ["--join", "127.0.0.1", "--port", port]
         clients = {name: start(name, join) for name in ("ann", "bob", "cid")}
         for name, client in clients.items():
