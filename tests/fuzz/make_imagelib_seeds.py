@@ -213,6 +213,9 @@ ico_seeds = {
     'ico_4bit_two_blacks': ico([(8, 4, 4, ico_image(8, 4, 4, b'\0' * 4 + gray(16)[4:60] + b'\0' * 4,
                                                     rows(8, 4, 4, lambda y: bytes([0x01, 0x23, 0x45, y])),
                                                     rows(8, 4, 1, lambda y: bytes([0xC0 >> y]))))]),
+    # 32 bits with every fourth byte 0 and every mask byte 0xFF, padding too: a picture all clear.
+    'ico_32bit_all_clear': ico([(6, 2, 32, ico_image(6, 2, 32, b'', b'\0\0\xff\0' * 12,
+                                                     rows(6, 2, 1, lambda y: b'\xff' * 4)))]),
     'cur_full_mask': ico([(8, 2, 1, ico_image(8, 2, 1, gray(2), rows(8, 2, 1, lambda y: b'\x55'),
                                               rows(8, 2, 1, lambda y: b'\xff')))], 2),
 }
