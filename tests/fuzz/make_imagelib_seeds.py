@@ -229,6 +229,11 @@ tga_seeds = {
     'tga_cmap32_rle': tga(9, 4, 2, 8, 0x28, bytes([0, 255, 0, 0, 40, 225, 9, 255, 80, 195, 18, 128, 120, 165, 27, 7]),
                           32, 4) + bytes([0x81, 0, 0x00, 1, 0x83, 3, 0x00, 2]),
     'tga_mapped_no_map': tga(1, 2, 2, 8) + bytes([0, 1, 1, 0]),
+    # 32-bit rows long enough to be split sixteen pixels at a time, and right to left with packets across rows.
+    'tga_32bit_wide': tga(2, 37, 3, 32, 0x08) + bytes((i * 7) & 255 for i in range(37 * 3 * 4)),
+    'tga_32bit_rle_mirrored': tga(10, 21, 3, 32, 0x38) + bytes([0x9d]) + bytes(range(120)) +
+                              bytes([0xa9, 1, 2, 3, 4, 0x84]) + bytes(range(200, 220)),
+    'tga_16bit_mirrored': tga(2, 19, 2, 16, 0x30) + bytes((i * 13) & 255 for i in range(19 * 2 * 2)),
 }
 
 wbmp_seeds = {
