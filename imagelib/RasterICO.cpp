@@ -247,6 +247,11 @@ bool CRasterICO::Encode(CRasterFile* hFile)
                 d[3] = MaskBit(mask, maskRow, x, y) ? 0 : AlphaGet(static_cast<int32_t>(x), static_cast<int32_t>(y));
             }
         }
+    } else if (std::all_of(mask.begin(), mask.end(), [](uint8_t b) { return b == 0xFF; })) {
+        // Mended: a picture clear all over was written with its own colours, which a reader that inverts an entry
+        // whose mask is all set brought back opaque. Its pixels are written as the value that inversion makes the
+        // transparent one: index 0 (the top index of a grey palette, whose inversion moves indices) or black.
+        xorData.assign(m_head.biSizeImage, GetBpp() <= 8 && IsGrayScale() ? 0xFF : 0x00);
     } else {
         xorData.assign(GetBits(), GetBits() + m_head.biSizeImage);
     }

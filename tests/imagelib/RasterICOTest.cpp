@@ -167,6 +167,26 @@ template <class F> CRaster WithAlpha(F level)
     return img;
 }
 
+// A 32-pixel-wide picture clear all over (its mask has no padding bit left clear), of a colour palette or a grey
+// one, or true colour.
+CRaster AllClear(uint32_t bpp, bool grey = false)
+{
+    CRaster img = MakePattern(32, 6, bpp);
+    if (grey)
+        img.SetGrayPalette();
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (bpp == 24)
+                img.SetPixelColor(x, y, RGBQUAD{10, 10, 200, 0});
+            else
+                img.SetPixelIndex(x, y, 1);
+        }
+    if (bpp == 24)
+        img.SetTransColor(RGBQUAD{10, 10, 200, 0});
+    img.SetTransIndex(bpp == 24 ? 0 : 1);
+    return img;
+}
+
 } // namespace
 
 TEST(RasterICO, PicturesComeBackAsTheyWent)
@@ -187,6 +207,11 @@ TEST(RasterICO, PicturesComeBackAsTheyWent)
         {"8-bit with mask", Transparent(8), false},
         {"4-bit with mask", Sunglasses(4), false},
         {"24-bit with mask", Transparent(24), false},
+        {"all clear 1-bit", AllClear(1), false},
+        {"all clear 4-bit", AllClear(4), false},
+        {"all clear 8-bit", AllClear(8), false},
+        {"all clear grey 8-bit", AllClear(8, true), false},
+        {"all clear 24-bit", AllClear(24), false},
     };
     const bool magick = HaveTool("/usr/bin/convert");
     for (Case& c : cases) {
