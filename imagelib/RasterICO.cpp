@@ -86,13 +86,13 @@ bool CRasterICO::Decode(CRasterFile* hFile)
         for (uint32_t i = 0; i < entriesInFile; ++i)
             pal[i] = RGBQUAD{table[4 * i], table[4 * i + 1], table[4 * i + 2], 0};
     }
+    // Fourth bytes all zero carry no alpha: the AND mask alone says what is transparent.
+    bool noAlpha = true;
     if (bits == 32) {
         std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
         hFile->Read(px.data(), 1, static_cast<uint32_t>(px.size()));
         if (!AlphaCreate())
             return false;
-        // Fourth bytes all zero carry no alpha: the AND mask alone says what is transparent.
-        bool noAlpha = true;
         for (size_t i = 3; i < px.size() && noAlpha; i += 4)
             noAlpha = px[i] == 0;
         for (uint32_t y = 0; y < height; ++y) {
@@ -111,6 +111,10 @@ bool CRasterICO::Decode(CRasterFile* hFile)
     std::vector<uint8_t> mask(static_cast<size_t>(MaskRowBytes(width)) * height, 0);
     if (hFile->Read(mask.data(), 1, static_cast<uint32_t>(mask.size())) == 0)
         return true;
+    // Mended: a 32-bit entry with its own alpha was also masked, and a fully clear one (alpha and mask all clear)
+    // was read as inverted and opaque. Its alpha now decides alone; the mask is for displays without alpha.
+    if (bits == 32 && !noAlpha)
+        return true;
     ApplyMask(mask, bits);
     return true;
 }
@@ -118,7 +122,8 @@ bool CRasterICO::Decode(CRasterFile* hFile)
 void CRasterICO::ApplyMask(const std::vector<uint8_t>& mask, uint32_t fileBits)
 {
     const uint32_t width = GetWidth(), height = GetHeight(), rowBytes = MaskRowBytes(width);
-    if (std::all_of(mask.begin(), mask.end(), [](uint8_t b) { return b == 0xFF; })) {
+    // An all-set mask inverts the colours of an entry without alpha; a 32-bit entry is all clear instead.
+    if (fileBits != 32 && std::all_of(mask.begin(), mask.end(), [](uint8_t b) { return b == 0xFF; })) {
         SetTransIndex(0);
         Negative();
         return;
@@ -225,8 +230,12 @@ bool CRasterICO::Encode(CRasterFile* hFile)
     // A 24-bit image with an alpha channel is written as 32-bit pixels.
     const bool rgba = GetBpp() == 24 && AlphaIsValid();
     const uint32_t bitCount = rgba ? 32 : GetBpp();
+    std::vector<uint8_t> mask = MakeMask();
+    const uint32_t maskRow = MaskRowBytes(width);
     std::vector<uint8_t> xorData;
     if (rgba) {
+        // A pixel the mask clears has alpha 0 too (a transparent colour has no alpha of its own): readers that take
+        // the alpha and readers that take the mask see the same picture.
         xorData.resize(static_cast<size_t>(width) * height * 4);
         for (uint32_t y = 0; y < height; ++y) {
             const uint8_t* src = GetBits(y);
@@ -235,13 +244,17 @@ bool CRasterICO::Encode(CRasterFile* hFile)
                 d[0] = src[3 * x];
                 d[1] = src[3 * x + 1];
                 d[2] = src[3 * x + 2];
-                d[3] = AlphaGet(static_cast<int32_t>(x), static_cast<int32_t>(y));
+                d[3] = MaskBit(mask, maskRow, x, y) ? 0 : AlphaGet(static_cast<int32_t>(x), static_cast<int32_t>(y));
             }
         }
+    } else if (std::all_of(mask.begin(), mask.end(), [](uint8_t b) { return b == 0xFF; })) {
+        // Mended: a picture clear all over was written with its own colours, which a reader that inverts an entry
+        // whose mask is all set brought back opaque. Its pixels are written as the value that inversion makes the
+        // transparent one: index 0 (the top index of a grey palette, whose inversion moves indices) or black.
+        xorData.assign(m_head.biSizeImage, GetBpp() <= 8 && IsGrayScale() ? 0xFF : 0x00);
     } else {
         xorData.assign(GetBits(), GetBits() + m_head.biSizeImage);
     }
-    std::vector<uint8_t> mask = MakeMask();
     const uint32_t xorSize = static_cast<uint32_t>(xorData.size()), palSize = GetPaletteSize();
     const uint32_t maskSize = static_cast<uint32_t>(mask.size());
 

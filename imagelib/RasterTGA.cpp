@@ -3,8 +3,13 @@
 #include "imagelib/RasterByteReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -60,22 +65,82 @@ void From555(const uint8_t* s, uint8_t* bgr)
     bgr[2] = static_cast<uint8_t>((v >> 7) & 0xF8);
 }
 
-// Stores one pixel read from the file at column x of the row.
-void StorePixel(CRaster& img, uint8_t* pDest, const uint8_t* px, uint32_t depth, uint32_t x, uint32_t row)
+#ifdef __SSE2__
+// Sixteen 32-bit pixels: 48 colour bytes and 16 alpha bytes.
+inline void SplitBgra16(const uint8_t* s, uint8_t* bgr, uint8_t* alpha)
 {
-    switch (depth) {
-    case 8:
-        pDest[x] = px[0];
-        break;
-    case 15:
-    case 16:
-        From555(px, pDest + 3 * x);
-        break;
-    default:
-        std::memcpy(pDest + 3 * x, px, 3);
-        if (depth == 32)
-            img.AlphaSet(static_cast<int32_t>(x), static_cast<int32_t>(row), px[3]);
+    const __m128i lowColour = _mm_set1_epi64x(0xFFFFFF), highColour = _mm_set1_epi64x(0xFFFFFF000000);
+    __m128i c[4], a[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+        a[k] = _mm_srli_epi32(v, 24);
+        // Two pixels' colours side by side in each half, then both halves' six bytes side by side.
+        const __m128i t = _mm_or_si128(_mm_and_si128(v, lowColour), _mm_and_si128(_mm_srli_epi64(v, 8), highColour));
+        c[k] = _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 8), 6));
     }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr), _mm_or_si128(c[0], _mm_slli_si128(c[1], 12)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 16),
+                     _mm_or_si128(_mm_srli_si128(c[1], 4), _mm_slli_si128(c[2], 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 32),
+                     _mm_or_si128(_mm_srli_si128(c[2], 8), _mm_slli_si128(c[3], 4)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha),
+                     _mm_packus_epi16(_mm_packs_epi32(a[0], a[1]), _mm_packs_epi32(a[2], a[3])));
+}
+#endif
+
+// 32-bit pixels: blue, green and red to the row, the fourth byte to the alpha row.
+void SplitBgra(const uint8_t* s, uint8_t* bgr, uint8_t* alpha, uint32_t count)
+{
+    uint32_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= count; i += 16)
+        SplitBgra16(s + 4 * i, bgr + 3 * i, alpha + i);
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four pixels at a time: 16 bytes in, 12 colour bytes and 4 alpha bytes out.
+        for (; i + 4 <= count; i += 4) {
+            uint64_t a, b;
+            std::memcpy(&a, s + 4 * i, 8);
+            std::memcpy(&b, s + 4 * i + 8, 8);
+            const uint64_t lo = (a & 0xFFFFFF) | ((a >> 8) & 0xFFFFFF000000) | (b << 48);
+            const uint32_t hi = static_cast<uint32_t>(((b >> 16) & 0xFF) | ((b >> 24) & 0xFFFFFF00));
+            const uint32_t al = static_cast<uint32_t>(((a >> 24) & 0xFF) | ((a >> 48) & 0xFF00) |
+                                                      ((b >> 8) & 0xFF0000) | ((b >> 32) & 0xFF000000));
+            std::memcpy(bgr + 3 * i, &lo, 8);
+            std::memcpy(bgr + 3 * i + 8, &hi, 4);
+            std::memcpy(alpha + i, &al, 4);
+        }
+    }
+    for (; i < count; ++i) {
+        std::memcpy(bgr + 3 * i, s + 4 * i, 3);
+        alpha[i] = s[4 * i + 3];
+    }
+}
+
+// 15- and 16-bit pixels to blue, green and red.
+void Split555(const uint8_t* s, uint8_t* bgr, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        From555(s + 2 * i, bgr + 3 * i);
+}
+
+// `count` copies of one pixel as the image holds it (1 or 3 bytes).
+void FillRun(uint8_t* dst, const uint8_t* px, uint32_t bytes, uint32_t count)
+{
+    if (bytes == 1) {
+        std::memset(dst, px[0], count);
+        return;
+    }
+    uint32_t i = 0;
+    if (count >= 4) {
+        uint8_t four[12];
+        for (uint32_t k = 0; k < 4; ++k)
+            std::memcpy(four + 3 * k, px, 3);
+        for (; i + 4 <= count; i += 4)
+            std::memcpy(dst + 3 * i, four, 12);
+    }
+    for (; i < count; ++i)
+        std::memcpy(dst + 3 * i, px, 3);
 }
 
 } // namespace
@@ -89,15 +154,36 @@ bool CRasterTGA::Fail(const char* text)
 bool CRasterTGA::ExpandUncompressedLine(uint8_t* pDest, const TGAHEADER& head, CRasterByteReader& in, uint32_t count,
                                         uint32_t row, uint32_t x0)
 {
-    const uint32_t n = BytesOf(head.PixelDepth);
+    const uint32_t depth = head.PixelDepth, n = BytesOf(depth);
     // Index and blue, green, red pixels are stored as they come: one read for the run of them.
-    if (head.PixelDepth == 8 || head.PixelDepth == 24)
+    if (depth == 8 || depth == 24)
         return in.Read(pDest + static_cast<size_t>(x0) * n, count * n) == count * n;
-    uint8_t px[4];
-    for (uint32_t i = 0; i < count; ++i) {
-        if (in.Read(px, n) != n)
-            return false;
-        StorePixel(*this, pDest, px, head.PixelDepth, x0 + i, row);
+    uint8_t* bgr = pDest + static_cast<size_t>(x0) * 3;
+    uint8_t* alpha = nullptr;
+    if (depth == 32 && !(alpha = AlphaGetPointer(static_cast<int32_t>(x0), static_cast<int32_t>(row))))
+        return false;
+    // Pixels are taken from the reader's buffer in place; one split between two fills goes through a copy.
+    while (count) {
+        uint32_t avail = 0;
+        const uint8_t* src = in.Peek(avail);
+        uint32_t k = std::min(count, avail / n);
+        uint8_t px[4];
+        if (k == 0) {
+            if (in.Read(px, n) != n)
+                return false;
+            src = px;
+            k = 1;
+        }
+        if (alpha) {
+            SplitBgra(src, bgr, alpha, k);
+            alpha += k;
+        } else {
+            Split555(src, bgr, k);
+        }
+        if (src != px)
+            in.Skip(k * n);
+        bgr += static_cast<size_t>(k) * 3;
+        count -= k;
     }
     return true;
 }
@@ -105,7 +191,10 @@ bool CRasterTGA::ExpandUncompressedLine(uint8_t* pDest, const TGAHEADER& head, C
 bool CRasterTGA::ExpandCompressedLine(uint8_t* pDest, const TGAHEADER& head, CRasterByteReader& in, uint32_t width,
                                       uint32_t row, uint8_t& carry, uint32_t& carryCount, uint8_t runValue[4])
 {
-    const uint32_t n = BytesOf(head.PixelDepth);
+    const uint32_t depth = head.PixelDepth, n = BytesOf(depth), held = depth == 8 ? 1 : 3;
+    uint8_t* alpha = nullptr;
+    if (depth == 32 && !(alpha = AlphaGetPointer(0, static_cast<int32_t>(row))))
+        return false;
     for (uint32_t x = 0; x < width;) {
         // A packet carried from the row before goes on; otherwise a new packet header.
         bool isRun;
@@ -126,8 +215,12 @@ bool CRasterTGA::ExpandCompressedLine(uint8_t* pDest, const TGAHEADER& head, CRa
         carry = isRun ? 1 : 0;
         carryCount = count - here;
         if (isRun) {
-            for (uint32_t i = 0; i < here; ++i)
-                StorePixel(*this, pDest, runValue, head.PixelDepth, x + i, row);
+            uint8_t px[3] = {runValue[0], runValue[1], runValue[2]};
+            if (n == 2)
+                From555(runValue, px);
+            FillRun(pDest + static_cast<size_t>(x) * held, px, held, here);
+            if (alpha)
+                std::memset(alpha + x, runValue[3], here);
         } else if (!ExpandUncompressedLine(pDest, head, in, here, row, x)) {
             carryCount = 0;
             return false;

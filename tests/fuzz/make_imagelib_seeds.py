@@ -213,6 +213,9 @@ ico_seeds = {
     'ico_4bit_two_blacks': ico([(8, 4, 4, ico_image(8, 4, 4, b'\0' * 4 + gray(16)[4:60] + b'\0' * 4,
                                                     rows(8, 4, 4, lambda y: bytes([0x01, 0x23, 0x45, y])),
                                                     rows(8, 4, 1, lambda y: bytes([0xC0 >> y]))))]),
+    # 32 bits with every fourth byte 0 and every mask byte 0xFF, padding too: a picture all clear.
+    'ico_32bit_all_clear': ico([(6, 2, 32, ico_image(6, 2, 32, b'', b'\0\0\xff\0' * 12,
+                                                     rows(6, 2, 1, lambda y: b'\xff' * 4)))]),
     'cur_full_mask': ico([(8, 2, 1, ico_image(8, 2, 1, gray(2), rows(8, 2, 1, lambda y: b'\x55'),
                                               rows(8, 2, 1, lambda y: b'\xff')))], 2),
 }
@@ -226,6 +229,11 @@ tga_seeds = {
     'tga_cmap32_rle': tga(9, 4, 2, 8, 0x28, bytes([0, 255, 0, 0, 40, 225, 9, 255, 80, 195, 18, 128, 120, 165, 27, 7]),
                           32, 4) + bytes([0x81, 0, 0x00, 1, 0x83, 3, 0x00, 2]),
     'tga_mapped_no_map': tga(1, 2, 2, 8) + bytes([0, 1, 1, 0]),
+    # 32-bit rows long enough to be split sixteen pixels at a time, and right to left with packets across rows.
+    'tga_32bit_wide': tga(2, 37, 3, 32, 0x08) + bytes((i * 7) & 255 for i in range(37 * 3 * 4)),
+    'tga_32bit_rle_mirrored': tga(10, 21, 3, 32, 0x38) + bytes([0x9d]) + bytes(range(120)) +
+                              bytes([0xa9, 1, 2, 3, 4, 0x84]) + bytes(range(200, 220)),
+    'tga_16bit_mirrored': tga(2, 19, 2, 16, 0x30) + bytes((i * 13) & 255 for i in range(19 * 2 * 2)),
 }
 
 wbmp_seeds = {

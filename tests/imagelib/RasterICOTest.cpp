@@ -132,7 +132,108 @@ CRaster Sunglasses(uint32_t bpp)
     return img;
 }
 
+// The picture as RGBA with its alpha as held: the alpha channel's level, else 0 for a transparent pixel, else 255.
+Rgba HeldRgba(CRaster& img)
+{
+    Rgba r = RgbaOf(img);
+    if (img.AlphaIsValid())
+        for (int i = 0; i < r.w * r.h; ++i)
+            r.px[4 * i + 3] = img.AlphaGet(i % r.w, r.h - 1 - i / r.w);
+    return r;
+}
+
+// The first pixel whose colour or alpha differs, or empty.
+std::string SameRgba(const Rgba& a, const Rgba& b)
+{
+    if (a.w != b.w || a.h != b.h)
+        return "size differs";
+    for (int i = 0; i < a.w * a.h; ++i)
+        if (!std::equal(&a.px[4 * i], &a.px[4 * i + 4], &b.px[4 * i]))
+            return "pixel " + std::to_string(i % a.w) + "," + std::to_string(i / a.w) + " from the top";
+    return "";
+}
+
+// A 128 x 128 true-colour picture (red in its middle) with an alpha channel of the given levels.
+template <class F> CRaster WithAlpha(F level)
+{
+    CRaster img = MakePattern(128, 128, 24);
+    img.AlphaCreate();
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            if (x > 40 && x < 90)
+                img.SetPixelColor(x, y, RGBQUAD{0, 0, 255, 0});
+            img.AlphaSet(x, y, static_cast<uint8_t>(level(x, y)));
+        }
+    return img;
+}
+
+// A 32-pixel-wide picture clear all over (its mask has no padding bit left clear), of a colour palette or a grey
+// one, or true colour.
+CRaster AllClear(uint32_t bpp, bool grey = false)
+{
+    CRaster img = MakePattern(32, 6, bpp);
+    if (grey)
+        img.SetGrayPalette();
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (bpp == 24)
+                img.SetPixelColor(x, y, RGBQUAD{10, 10, 200, 0});
+            else
+                img.SetPixelIndex(x, y, 1);
+        }
+    if (bpp == 24)
+        img.SetTransColor(RGBQUAD{10, 10, 200, 0});
+    img.SetTransIndex(bpp == 24 ? 0 : 1);
+    return img;
+}
+
 } // namespace
+
+TEST(RasterICO, PicturesComeBackAsTheyWent)
+{
+    // A transparent colour beside an alpha channel is written as alpha 0 too.
+    CRaster keyed = WithAlpha([](int x, int) { return x < 10 ? 0 : 200; });
+    keyed.SetTransColor(RGBQUAD{0, 0, 255, 0});
+    keyed.SetTransIndex(0);
+    struct Case {
+        const char* name;
+        CRaster img;
+        bool exactAlpha; // every alpha level back; else clear where it was clear, and opaque colours
+    } cases[] = {
+        {"all clear 32-bit", WithAlpha([](int, int) { return 0; }), true},
+        {"part clear 32-bit", WithAlpha([](int x, int y) { return (x * 17 + y * 40) % 256; }), true},
+        {"opaque 32-bit", WithAlpha([](int, int) { return 255; }), true},
+        {"32-bit with a transparent colour", keyed, false},
+        {"8-bit with mask", Transparent(8), false},
+        {"4-bit with mask", Sunglasses(4), false},
+        {"24-bit with mask", Transparent(24), false},
+        {"all clear 1-bit", AllClear(1), false},
+        {"all clear 4-bit", AllClear(4), false},
+        {"all clear 8-bit", AllClear(8), false},
+        {"all clear grey 8-bit", AllClear(8, true), false},
+        {"all clear 24-bit", AllClear(24), false},
+    };
+    const bool magick = HaveTool("/usr/bin/convert");
+    for (Case& c : cases) {
+        std::vector<uint8_t> ico = EncodeAs(c.img, RASTER_FORMAT_ICO);
+        CRaster back;
+        ASSERT_TRUE(DecodeIco(back, ico)) << c.name << ": " << back.GetLastError();
+        EXPECT_EQ(back.GetBpp(), c.img.GetBpp()) << c.name;
+        EXPECT_EQ(c.exactAlpha ? SameRgba(HeldRgba(back), HeldRgba(c.img)) : CompareRgba(back, RgbaOf(c.img)), "")
+            << c.name;
+        if (!magick)
+            continue;
+        const std::string path = Temp("back.ico"), pam = Temp("back.pam");
+        WriteBytes(path, ico);
+        ASSERT_TRUE(RunTool("/usr/bin/convert " + path + " -depth 8 pam:" + pam)) << c.name;
+        Rgba ref;
+        ASSERT_TRUE(ParsePam(ReadBytes(pam), ref)) << c.name;
+        EXPECT_EQ(c.exactAlpha ? SameRgba(ref, HeldRgba(c.img)) : CompareRgba(c.img, ref), "")
+            << c.name << " (ImageMagick)";
+        std::remove(path.c_str());
+        std::remove(pam.c_str());
+    }
+}
 
 TEST(RasterICO, SixteenColourIconLayout)
 {
@@ -263,6 +364,12 @@ TEST(RasterICO, MasksBecomeTransparency)
     EXPECT_EQ(d.GetPixelColor(14, 2, false).rgbBlue, 44);
     EXPECT_EQ(d.GetPixelColor(0, 1, false).rgbBlue, 15);
     EXPECT_EQ(d.AlphaGet(14, 2), 244);
+    // Its alpha decides alone: a mask bit under an opaque pixel is for displays without alpha.
+    SetMaskBit(wide, 4, 0);
+    CRaster masked;
+    ASSERT_TRUE(DecodeIco(masked, IcoFile({wide})));
+    EXPECT_EQ(masked.AlphaGet(4, 0), 204);
+    wide.mask.assign(12, 0);
     // Fourth bytes all zero: the mask alone decides.
     for (size_t i = 3; i < wide.xorData.size(); i += 4)
         wide.xorData[i] = 0;

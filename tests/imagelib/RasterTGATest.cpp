@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace rastertest;
 
 namespace {
@@ -32,7 +34,121 @@ std::vector<int> At(CRaster& img, int x, int fromTop)
     return {c.rgbRed, c.rgbGreen, c.rgbBlue, img.AlphaIsValid() ? img.AlphaGet(x, y) : 255};
 }
 
+// A 131 x 67 picture as red, green, blue and alpha, top row first: rows of noise (raw packets longer than what is
+// left of a row), flat rows (runs across row ends), a run ending inside the next row, short stretches.
+std::vector<std::array<uint8_t, 4>> Picture(int w, int h)
+{
+    std::vector<std::array<uint8_t, 4>> px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t noise = static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) >> 7;
+            if (y < 10 || (y == 15 && x >= 50))
+                px.push_back({uint8_t(noise), uint8_t(noise >> 8), uint8_t(noise >> 16), uint8_t(noise >> 24)});
+            else if (y < 16)
+                px.push_back({200, 16, 64, 77});
+            else
+                px.push_back({uint8_t((x + 3 * y) / 7 * 40), uint8_t(y * 9), uint8_t(x / 7 * 30), uint8_t(x / 7)});
+        }
+    return px;
+}
+
+// The stored bytes of one pixel at a depth (8: its index, the picture's red; 16: five bits a channel).
+std::vector<uint8_t> Stored(const std::array<uint8_t, 4>& p, int depth)
+{
+    if (depth == 8)
+        return {p[0]};
+    if (depth == 16) {
+        const uint32_t v = (p[2] >> 3) | (p[1] >> 3) << 5 | (p[0] >> 3) << 10;
+        return {uint8_t(v), uint8_t(v >> 8)};
+    }
+    std::vector<uint8_t> out = {p[2], p[1], p[0], p[3]};
+    out.resize(depth / 8);
+    return out;
+}
+
+// Run-length packets over the whole stream of stored pixels, not row by row: runs of two or more repeats,
+// everything else in raw packets, at most 128 pixels each.
+std::vector<uint8_t> Packed(const std::vector<std::vector<uint8_t>>& px)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < px.size();) {
+        size_t n = 1;
+        while (i + n < px.size() && n < 128 && px[i + n] == px[i])
+            ++n;
+        if (n > 1) {
+            out.push_back(static_cast<uint8_t>(0x80 | (n - 1)));
+            out.insert(out.end(), px[i].begin(), px[i].end());
+        } else {
+            while (i + n < px.size() && n < 128 && (i + n + 1 == px.size() || px[i + n] != px[i + n + 1]))
+                ++n;
+            out.push_back(static_cast<uint8_t>(n - 1));
+            for (size_t k = i; k < i + n; ++k)
+                out.insert(out.end(), px[k].begin(), px[k].end());
+        }
+        i += n;
+    }
+    return out;
+}
+
 } // namespace
+
+TEST(RasterTGA, EveryDepthOriginAndPacketing)
+{
+    // Each depth, raw and run-length, stored from each corner, with a 3-byte identifier so that pixels straddle the
+    // reader's buffer; read from memory and from a file.
+    const int w = 131, h = 67;
+    const std::vector<std::array<uint8_t, 4>> pic = Picture(w, h);
+    std::vector<uint8_t> map;
+    for (int i = 0; i < 256; ++i)
+        map.insert(map.end(), {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i)});
+    const std::string path = Temp("every.tga");
+    for (int depth : {32, 24, 16, 8})
+        for (uint8_t desc : {0x00, 0x10, 0x20, 0x30})
+            for (bool rle : {false, true}) {
+                std::vector<std::vector<uint8_t>> stored;
+                for (int n = 0; n < h; ++n)
+                    for (int k = 0; k < w; ++k) {
+                        const int top = (desc & 0x20) ? n : h - 1 - n, x = (desc & 0x10) ? w - 1 - k : k;
+                        stored.push_back(Stored(pic[static_cast<size_t>(top) * w + x], depth));
+                    }
+                const uint8_t type = static_cast<uint8_t>((depth == 8 ? 1 : 2) + (rle ? 8 : 0));
+                std::vector<uint8_t> file = Header(type, w, h, static_cast<uint8_t>(depth), desc, depth == 8,
+                                                   depth == 8 ? 256 : 0, depth == 8 ? 24 : 0, 3);
+                file.insert(file.end(), {'i', 'd', '!'});
+                if (depth == 8)
+                    file = Cat(file, map);
+                if (rle) {
+                    file = Cat(file, Packed(stored));
+                } else {
+                    for (const std::vector<uint8_t>& p : stored)
+                        file.insert(file.end(), p.begin(), p.end());
+                }
+                WriteBytes(path, file);
+                CRaster fromMemory, fromFile;
+                const std::string name = std::to_string(depth) + " bits, descriptor " + std::to_string(desc) +
+                                         (rle ? ", run-length" : ", raw");
+                ASSERT_TRUE(DecodeAs(fromMemory, file, RASTER_FORMAT_TGA)) << name << ": " << fromMemory.GetLastError();
+                ASSERT_TRUE(fromFile.Load(path.c_str(), RASTER_FORMAT_TGA)) << name << ": " << fromFile.GetLastError();
+                for (CRaster* img : {&fromMemory, &fromFile}) {
+                    ASSERT_EQ(img->AlphaIsValid(), depth == 32) << name;
+                    int wrong = 0;
+                    for (int top = 0; top < h; ++top)
+                        for (int x = 0; x < w; ++x) {
+                            const std::array<uint8_t, 4>& p = pic[static_cast<size_t>(top) * w + x];
+                            std::vector<int> want = {p[0], p[1], p[2], depth == 32 ? p[3] : 255};
+                            if (depth == 16)
+                                want = {p[0] & 0xF8, p[1] & 0xF8, p[2] & 0xF8, 255};
+                            else if (depth == 8)
+                                want = {p[0], 255 - p[0], p[0] * 7 & 0xFF, 255};
+                            if (At(*img, x, top) != want && wrong++ == 0)
+                                ADD_FAILURE() << name << (img == &fromFile ? " from a file" : "") << ": pixel " << x
+                                              << "," << top << " from the top";
+                        }
+                    EXPECT_EQ(wrong, 0) << name;
+                }
+            }
+    std::remove(path.c_str());
+}
 
 TEST(RasterTGA, WrittenBytes)
 {
@@ -303,6 +419,10 @@ TEST(RasterTGA, FailureTexts)
         {"identifier cut", Cat(Header(3, 1, 1, 8, 0, 0, 0, 0, 200), {1, 2}), "corrupted TGA"},
         {"size past the data", Cat(Header(2, 65535, 65535, 32), {1, 2, 3, 4}), "corrupted TGA"},
         {"run-length size past the data", Cat(Header(10, 65535, 400, 24), {0xFF, 1, 2, 3}), "corrupted TGA"},
+        {"32-bit raw packet cut inside a pixel",
+         Cat(Cat(Header(10, 20, 3, 32), {0x93}), std::vector<uint8_t>(80 + 3, 1)), "corrupted TGA"},
+        {"16-bit raw packet cut inside a pixel",
+         Cat(Cat(Header(10, 20, 3, 16), {0x93}), std::vector<uint8_t>(40 + 1, 1)), "corrupted TGA"},
     };
     for (const Case& c : cases) {
         CRaster img;
@@ -310,6 +430,16 @@ TEST(RasterTGA, FailureTexts)
         EXPECT_STREQ(img.GetLastError(), c.text) << c.name;
         EXPECT_FALSE(img.IsValid()) << c.name;
     }
+    // A 32-bit file cut inside its last row: the pixels that came with their alpha, the rest as created.
+    std::vector<uint8_t> cut = Header(2, 40, 2, 32);
+    for (int i = 0; i < 40 + 21; ++i)
+        cut.insert(cut.end(), {uint8_t(i), 2, 3, uint8_t(100 + i)});
+    cut.insert(cut.end(), {9, 9});
+    CRaster partial;
+    ASSERT_TRUE(DecodeAs(partial, cut, RASTER_FORMAT_TGA)) << partial.GetLastError();
+    EXPECT_EQ(At(partial, 20, 0), (std::vector<int>{3, 2, 60, 160}));
+    EXPECT_EQ(At(partial, 21, 0), (std::vector<int>{0, 0, 0, 255}));
+
     // Past the memory cap.
     const uint64_t cap = CRaster::GetMaxMemory();
     CRaster::SetMaxMemory(1000);
