@@ -1,5 +1,7 @@
-// The plain file-name rule shared by the game and the editors.
+// The plain file-name rule and the rule for names the game lists, shared by the game and the editors.
 #include "core/util/FileNames.h"
+
+#include <cctype>
 
 bool IsBareFileName(const std::string& name)
 {
@@ -9,4 +11,23 @@ bool IsBareFileName(const std::string& name)
         if (c < 32 || c == '/' || c == '\\' || c == ':' || c == 127)
             return false;
     return true;
+}
+
+bool FitsGameList(const std::string& name)
+{
+    return !name.empty() && name.size() <= kListedNameMax;
+}
+
+std::string ScenarioListName(const std::string& fileName)
+{
+    static const char kExtension[] = ".zri";
+    constexpr size_t kExtensionSize = sizeof kExtension - 1;
+    if (fileName.size() <= kExtensionSize)
+        return {};
+    const size_t dot = fileName.size() - kExtensionSize;
+    for (size_t i = 0; i < kExtensionSize; ++i)
+        if (std::tolower(static_cast<unsigned char>(fileName[dot + i])) != kExtension[i])
+            return {};
+    const std::string name = fileName.substr(0, dot);
+    return FitsGameList(name) ? name : std::string();
 }

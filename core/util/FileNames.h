@@ -1,7 +1,19 @@
-// File names taken from files and packets before they become paths.
+// File names taken from files and packets before they become paths, and the names the game's lists can show.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // True for a plain file name: not empty, no folder separators, no drive, not "." or "..", printable.
 bool IsBareFileName(const std::string& name);
+
+// The longest name the game's scenario and saved-game lists hold: a scenario's file name without its ".zri", a
+// saved game's folder name.
+constexpr size_t kListedNameMax = 49;
+
+// Whether the game's lists can hold a name: one to kListedNameMax characters.
+bool FitsGameList(const std::string& name);
+
+// The name under which the game lists a scenario file ("Town" for "Town.zri", the extension in any case), or empty
+// when the game lists no file of that name: another extension, nothing before it, or a name too long to hold.
+std::string ScenarioListName(const std::string& fileName);

@@ -437,6 +437,7 @@ bool CGame::OnPlaceFacility(int state, int kind, int x, int y, uint32_t buttons)
                           " can only go on one. Press Escape to stop placing it.");
         return false;
     }
+    PlaySound(0); // the click first, then the log's line telling where the facility was set up
     if (m_pEOCUnitData)
         m_pEOCUnitData->m_uFacilityFlags |= facility.uBit;
     // The flagged zone becomes the facility; one fewer zone waits for a designation.
@@ -447,7 +448,6 @@ bool CGame::OnPlaceFacility(int state, int kind, int x, int y, uint32_t buttons)
     }
     world->PushZoneMark();
     world->SendEventBatch();
-    PlaySound(0);
     return true;
 }
 

@@ -268,8 +268,13 @@ bool CGame::OnTargetClick(int x, int y, uint32_t buttons)
         m_pPopupView->SetShown(false);
         return false;
     }
-    if (choice == -3)
+    if (choice == -3) {
+        // A greyed order says what it still needs, as the greyed Command items do.
+        CSquadManager* squads = m_pSquadGame ? m_pSquadGame->Scenario() : nullptr;
+        if (squads && m_pPopupView->GetOpenMenu() == squads->GetOrderMenu())
+            SayWhyRefused(squads->GetOrderRefusal(m_pPopupView->GetHoverIndex()));
         return true;
+    }
     if (choice >= 0) {
         m_pPopupView->SetShown(false);
         return OnOrderMenuChoice(choice);

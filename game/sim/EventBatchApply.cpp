@@ -4,6 +4,8 @@
 #include "core/world/Sprite.h"
 #include "core/world/SpriteManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <set>
 
 namespace {
@@ -267,7 +269,11 @@ void CIncidentWorld::ApplyZoneEntries(const CBatchView& view)
             if (!AddZoneNode(TileAt(x, y), key, sizes[key], site ? kIncIncidentSite : kIncFlaggedZone, site))
                 --sizes[key];
         } else if (flag == 3) {
-            ReskinGroup(TileAt(x, y), key);
+            int cx = 0, cy = 0;
+            // Every machine tells its players that the flagged zone is a facility now.
+            if (ReskinGroup(TileAt(x, y), key, cx, cy) && key >= kIncFacilityFirst && key <= kIncFacilityLast &&
+                m_links.fnFacilitySet)
+                m_links.fnFacilitySet(key, cx, cy);
         }
     }
     for (const auto& [key, size] : sizes)
@@ -276,15 +282,27 @@ void CIncidentWorld::ApplyZoneEntries(const CBatchView& view)
                 n->m_nCounter = static_cast<int16_t>(std::clamp(size, 0, 32767));
 }
 
-void CIncidentWorld::ReskinGroup(CPathTile* tile, int kind)
+bool CIncidentWorld::ReskinGroup(CPathTile* tile, int kind, int& centreX, int& centreY)
 {
     CIncidentNode* at = ZoneNodeAt(tile);
     if (!at)
-        return;
+        return false;
     int key = at->m_nGroupKey;
-    for (CIncidentNode* n = m_zones.Head(); n; n = n->m_pNext)
-        if (n->m_nGroupKey == key)
-            SetNodeSprite(n, kind);
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (CIncidentNode* n = m_zones.Head(); n; n = n->m_pNext) {
+        if (n->m_nGroupKey != key)
+            continue;
+        SetNodeSprite(n, kind);
+        if (n->m_pTile) {
+            left = std::min(left, n->m_pTile->m_nX);
+            top = std::min(top, n->m_pTile->m_nY);
+            right = std::max(right, n->m_pTile->m_nX + 32);
+            bottom = std::max(bottom, n->m_pTile->m_nY + 32);
+        }
+    }
+    centreX = left <= right ? left + (right - left) / 2 : tile->m_nX + 16;
+    centreY = top <= bottom ? top + (bottom - top) / 2 : tile->m_nY + 16;
     RefreshView();
     m_mapReskin[kind] = m_links.pScoring ? m_links.pScoring->GetCurrentTime() : 0;
+    return true;
 }

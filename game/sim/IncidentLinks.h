@@ -83,4 +83,6 @@ struct CIncidentLinks {
     uint32_t* pFacilityFlags = nullptr; // the EOC unit data's facility flags word (low 6 bits)
     IncidentPoster fnPost;              // none: the world applies its own messages at once (single play)
     std::function<void()> fnRefreshView;
+    // A flagged zone became a facility (kind 191 to 196) whose cells centre on (x, y); on every machine.
+    std::function<void(int kind, int x, int y)> fnFacilitySet;
 };

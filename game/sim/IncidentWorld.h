@@ -36,6 +36,7 @@ enum EIncidentType : int32_t {
     kIncBombLike = 186,
     kIncFacilityFirst = 191, // 191 to 196: Command Post, Base, Staging Area, Casualty Collection Center,
                              // Evacuation Center, Media Center
+    kIncFacilityLast = 196,
     kIncIncidentSite = 198,
     kIncMarkerFlash = 277,
     kIncMarker = 278,
@@ -309,7 +310,9 @@ private:
     bool VisitDebris(CPathTile* tile);
     void Flow(CIncidentNode* node, float threshold);
     void ApplyZoneEntries(const CBatchView& view);
-    void ReskinGroup(CPathTile* tile, int kind);
+    // Gives the zone group at the tile the sprite kind; false when no zone node is there. The centre of the group's
+    // cells comes back.
+    bool ReskinGroup(CPathTile* tile, int kind, int& centreX, int& centreY);
     void FreeAll();
 
     CEventBatch m_batch;

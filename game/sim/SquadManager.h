@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CByteReader;
@@ -71,6 +72,8 @@ public:
     // ---- order menu ----
     CPopupMenu* BuildOrderMenu(CSquad* squad);
     CPopupMenu* GetOrderMenu() const { return m_pOrderMenu.get(); }
+    // Why item `index` of the last menu built was greyed ("Evacuate needs ..."), empty for an item that was not.
+    std::string GetOrderRefusal(int index) const;
 
     // ---- after a load, score ----
     void ResumeAfterLoad();
@@ -146,6 +149,8 @@ private:
     std::vector<CSquad*> m_aUnits;
     std::vector<CSquad*> m_aVehicles;
     std::unique_ptr<CPopupMenu> m_pOrderMenu;
+    // Why each item of the order menu is greyed (empty for an item that is not).
+    std::vector<std::string> m_aOrderRefusals;
     std::vector<uint8_t> m_aSyncBuffer; // the last synchronisation message built (unwritten fields kept)
 
     CSquadServices* m_pServices = nullptr;

@@ -1,10 +1,12 @@
 // The application state: file commands against the world, with the messages the frame shows.
 #include "editors/tacmap/model/TarnwickModel.h"
 
+#include "core/util/FileNames.h"
 #include "core/world/ScenarioData.h"
 #include "editors/common/model/SaveFailure.h"
 #include "platform/system/MessageBox.h"
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 
@@ -18,6 +20,13 @@ namespace {
 std::string TitleOf(const std::string& path)
 {
     return fs::path(path).stem().string();
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 } // namespace
 
@@ -91,9 +100,32 @@ bool CTarnwickModel::Write(const std::string& path, const std::string& name, boo
     return true;
 }
 
+bool CTarnwickModel::ListedByTheGame(const std::string& path) const
+{
+    const std::string file = fs::path(path).filename().string();
+    if (!ScenarioListName(file).empty())
+        return true;
+    const std::string title = fs::path(file).stem().string();
+    std::string why;
+    if (Lower(fs::path(file).extension().string()) != ".zri")
+        why = "The game lists only scenario files whose names end in \".zri\":\n" + file +
+              "\n\nSave the scenario under a name that ends in \".zri\".";
+    else
+        why = "The game lists a scenario only when its name has at most " + std::to_string(kListedNameMax) +
+              " characters; \"" + title + "\" has " + std::to_string(title.size()) +
+              ".\n\nSave the scenario under a shorter name.";
+    platform::ShowMessageBox(why, kAppName, platform::MessageIcon::Warning);
+    return false;
+}
+
 bool CTarnwickModel::SaveAs(const std::string& path, bool asXml)
 {
     m_pView->EndPreview();
+    // A scenario the game's lobby cannot list is refused before anything is written.
+    if (!asXml && !ListedByTheGame(path)) {
+        m_bLastSaveOK = false;
+        return false;
+    }
     const std::string name = NameInDataFolder(path);
     if (name.empty()) {
         m_bLastSaveOK = false;

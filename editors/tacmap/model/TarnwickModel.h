@@ -31,6 +31,7 @@ public:
     bool Open(const std::string& path);
     // Save As to the chosen file; Save writes the current file, or reports that Save As must ask for one. A
     // failure shows " Couldn't save <path>" with the reason under it, titled "Save As Failed", and changes nothing.
+    // Save As refuses, in a message box and before writing anything, a scenario file the game cannot list.
     bool SaveAs(const std::string& path, bool asXml = false);
     enum class SaveResult { Saved, Failed, NeedsName };
     SaveResult Save();
@@ -56,6 +57,8 @@ public:
     bool IsModified() const { return m_pView->IsModified(); }
 
 private:
+    // Whether the game's lobby lists a scenario saved at the path (ScenarioListName); if not, says why in a box.
+    bool ListedByTheGame(const std::string& path) const;
     bool Write(const std::string& path, const std::string& name, bool asXml);
 
     CSpritePalette m_palette;

@@ -56,7 +56,6 @@ public:
     static constexpr int kCueCardTexts = 100;
     static constexpr int kSaveSlots = 100;
     static constexpr int kTypingSlot = 99;
-    static constexpr int kSaveNameSize = 50;
 
     HUD();
     ~HUD();

@@ -2,6 +2,7 @@
 #include "game/screens/hud/HUD.h"
 
 #include "core/display/CDisplay.h"
+#include "core/util/FileNames.h"
 #include "game/app/Game.h"
 #include "game/app/GameMessages.h"
 #include "game/app/SavedGame.h"
@@ -57,7 +58,7 @@ void HUD::ListSavedGames()
         const std::string name = it->path().filename().string();
         if (name.empty() || name == "." || name == ".." || name.find('.') != std::string::npos)
             continue;
-        if (name.size() < static_cast<size_t>(kSaveNameSize))
+        if (FitsGameList(name))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end()); // a stable order, whatever the file system lists

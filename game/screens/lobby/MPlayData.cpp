@@ -3,6 +3,7 @@
 
 #include "core/persist/DataRange.h"
 #include "core/util/ByteStream.h"
+#include "core/util/FileNames.h"
 #include "core/util/TextLine.h"
 #include "game/app/SavedGame.h"
 #include "platform/net/Addresses.h"
@@ -125,24 +126,25 @@ bool CMultiplayerMenuData::Read(FILE* file, const std::string& where)
 
 std::vector<std::string> MPlayIF::ListScenarios(const std::string& folder)
 {
-    std::vector<std::string> scenarios;
     std::set<std::string> areaMaps;
-    std::error_code ec;
     std::vector<std::string> candidates;
+    std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code kind;
         if (!it->is_regular_file(kind))
             continue;
         const fs::path name = it->path().filename();
-        const std::string ext = Lower(name.extension().string());
-        if (ext == ".zra")
+        if (Lower(name.extension().string()) == ".zra")
             areaMaps.insert(Lower(name.stem().string()));
-        else if (ext == ".zri")
-            candidates.push_back(name.stem().string());
+        // Mended: a name too long for the list used to end the listing, hiding every scenario after it; it is
+        // skipped alone now.
+        else if (std::string listed = ScenarioListName(name.string()); !listed.empty())
+            candidates.push_back(std::move(listed));
     }
     std::sort(candidates.begin(), candidates.end(), LessIgnoringCase);
+    std::vector<std::string> scenarios;
     for (const std::string& stem : candidates) {
-        if (stem.size() > kListNameMax || scenarios.size() >= kListMax)
+        if (scenarios.size() >= kListMax)
             break;
         if (areaMaps.count(Lower(stem)))
             scenarios.push_back(stem);
@@ -191,9 +193,11 @@ std::vector<std::string> MPlayIF::ListSavedGames(const std::string& base, int* u
     std::sort(names.begin(), names.end(), LessIgnoringCase);
     std::vector<std::string> listed;
     for (const std::string& name : names) {
-        if (name.size() > kListNameMax || listed.size() >= kListMax)
+        if (listed.size() >= kListMax)
             break;
-        listed.push_back(name);
+        // A name too long for the list is skipped alone (it used to end the listing).
+        if (FitsGameList(name))
+            listed.push_back(name);
     }
     return listed;
 }

@@ -55,7 +55,6 @@ public:
     static constexpr size_t kAddressMax = 15;
     static constexpr size_t kNameMax = 18;
     static constexpr size_t kListMax = 100;
-    static constexpr size_t kListNameMax = 49;
     static constexpr uint32_t kJoinFailedMs = 4000;
     static constexpr uint32_t kBlinkMs = 500;
 
@@ -90,10 +89,12 @@ public:
     // Sets the status line (shown until replaced or reset).
     void SetStatus(const std::string& text);
 
-    // ".zri" files of the folder that have a ".zra" of the same name (case-blind), without extension, sorted.
+    // ".zri" files of the folder that have a ".zra" of the same name (case-blind), without extension, sorted; a
+    // name the list cannot hold (ScenarioListName) is left out.
     static std::vector<std::string> ListScenarios(const std::string& folder);
     // Folders of "<base>/Saves" (names without a dot) that hold a readable "SaveData.zrd", sorted; the folders
-    // that hold none are counted in `unreadable`. What killed saves left there is cleared first.
+    // that hold none are counted in `unreadable`; a name the list cannot hold (FitsGameList) is left out. What
+    // killed saves left there is cleared first.
     static std::vector<std::string> ListSavedGames(const std::string& base, int* unreadable = nullptr);
     // The machine's own IPv4 address as text ("127.0.0.1" when it has none).
     static std::string OwnAddress();

@@ -3,12 +3,15 @@
 #include "TarnwickFixture.h"
 
 #include "editors/common/MenuInput.h"
+#include "editors/common/ui/Prompts.h"
 
 #include "core/events/ZREventsData.h"
 #include "core/world/PathData.h"
 #include "tests/game/app/DemoGame.h"
 
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 
 #include <csignal>
 
@@ -156,6 +159,96 @@ TEST_F(TarnwickFiles, AnUnwritableTargetShowsOneBoxAndKeepsEverything)
     EXPECT_TRUE(fs::is_empty(folder / "Locked"));
     EXPECT_TRUE(fs::is_directory(folder / "Folder.zri"));
     EXPECT_FALSE(fs::exists(folder / "Full.zri"));
+}
+
+// The folder's entries, sorted.
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Save As through the real file dialog and message box: a name the game's lobby cannot list (longer than 49
+// characters without ".zri", or not a ".zri" at all) is refused in a box before anything is written; the
+// scenario keeps its file, caption and unsaved edit.
+TEST_F(TarnwickFiles, SaveAsRefusesANameTheGameCannotListBeforeWriting)
+{
+    OpenDemo("files_unlisted");
+    ClickRow(Sprites()->Tiles(), TileRow(kWoods));
+    Click(At(4, 70));
+    Key(Qt::Key_Escape);
+    const std::vector<std::string> before = Entries(folder);
+    const std::string harbor = "A Harbor exercise scenario for the county drill team 2026";
+    const struct {
+        std::string typed;
+        std::string box;
+        const char* picture;
+    } cases[] = {
+        {harbor,
+         "The game lists a scenario only when its name has at most 49 characters; \"" + harbor +
+             "\" has 57.\n\nSave the scenario under a shorter name.",
+         "Box-SaveAsTooLong.png"},
+        {"Harbor.v2",
+         "The game lists only scenario files whose names end in \".zri\":\nHarbor.v2\n\nSave the "
+         "scenario under a name that ends in \".zri\".",
+         "Box-SaveAsNotZri.png"},
+    };
+    CQtPromptService qt;
+    CPromptService* previous = SetPromptService(&qt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CModalAnswers answers;
+        std::string shown, title;
+        answers
+            .Then([&](QDialog& d) {
+                auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(edit, nullptr);
+                QTest::keyClicks(edit, QString::fromStdString(c.typed));
+                QTest::keyClick(edit, Qt::Key_Return);
+            })
+            .Then([&](QDialog& d) {
+                shown = FromQString(static_cast<QMessageBox&>(d).text());
+                title = FromQString(d.windowTitle());
+                const fs::path out(ZR_TARNWICK_OUTPUT);
+                fs::create_directories(out);
+                EXPECT_TRUE(d.grab().save(QString::fromStdString((out / c.picture).string())));
+                d.accept();
+            });
+        ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+        EXPECT_EQ(answers.Answered().size(), 2u);
+        EXPECT_EQ(shown, c.box);
+        EXPECT_EQ(title, "Tarnwick");
+        EXPECT_EQ(Entries(folder), before); // nothing written, not even a temporary
+        EXPECT_EQ(Caption(), "Millbrook - Tarnwick");
+        EXPECT_EQ(app->Model().GetPathName(), (folder / "Millbrook.zri").string());
+        EXPECT_TRUE(app->Model().IsModified());
+        EXPECT_FALSE(app->Model().LastSaveOK());
+    }
+    SetPromptService(previous);
+}
+
+// Closing a modified scenario that has no file: Yes asks for one, and a name the game cannot list is refused, so
+// the program stays open with the edit.
+TEST_F(TarnwickFiles, SavingAnUntitledScenarioRefusesANameTheGameCannotList)
+{
+    Start("files_untitled_unlisted");
+    ClickRow(Sprites()->Tiles(), TileRow(kWoods));
+    Click(At(4, 70));
+    ASSERT_TRUE(app->Model().IsModified());
+    const std::string name = std::string(50, 'h') + ".zri";
+    prompts.ExpectMessage("Do you wish to save?", IDYES, "ZR Editor")
+        .ExpectSaveFile((folder / name).string())
+        .ExpectMessage("The game lists a scenario only when its name has at most 49 characters");
+    frame->close();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(fs::exists(folder / name));
+    EXPECT_EQ(Caption(), "Untitled - Tarnwick");
+    EXPECT_TRUE(app->Model().IsModified());
+    prompts.ExpectMessage("Do you wish to save?", IDNO, "ZR Editor");
+    frame->close();
 }
 
 TEST_F(TarnwickFiles, ClosingAModifiedScenarioAsksFirst)

@@ -442,7 +442,7 @@ TEST_F(InputPanelTest, AGreyedFacilityItemSaysWhy)
         int item;
         const char* why;
     } cases[] = {
-        {false, 0, 2, "The ICS facilities open once the incident has put its first object on the map"},
+        {false, 0, 2, "The ICS facilities open once the incident puts its first hazard object on the map"},
         {true, 0, 4, "Set the Command Post first."},
         {true, 0x1, 5, "The Casualty Collection Center needs the Facilities Unit and the Public Health Branch active"},
         {true, 0x5, 4, "The Staging Area is set up already."},
@@ -479,23 +479,34 @@ TEST_F(InputPanelTest, RefusalsAreSystemLines)
     Press(x, y, 2); // no Resource Points yet: the dispatch lines are greyed
     ASSERT_TRUE(ChooseMenuValue(0));
     game.OnKeyDown(kVkEscape, 3);
+    game.m_nView = 0;
+    game.m_nInputState = 0;
+    CentreOn(m_squad);
+    ASSERT_TRUE(ToScreen(static_cast<int>(m_squad->m_fX), static_cast<int>(m_squad->m_fY), x, y));
+    Move(x, y);
+    Press(x, y, 2); // the patrol's order menu: Evacuate is greyed with no casualty beside it
+    ASSERT_TRUE(ChooseMenuValue(kActEvacuate));
+    EXPECT_TRUE(game.m_pPopupView->IsShown());
+    game.OnKeyDown(kVkEscape, 3);
 
     const std::string chat = name + ":  Engine 3 east";
     const std::string facility = "The ICS facilities open once";
     const std::string dispatch = "Dispatching Patrol Officers costs";
+    const std::string order = "Evacuate needs ";
+    const std::vector<std::string> heads = {chat, facility, dispatch, order};
     auto startsOneLine = [](const std::vector<CLogLine>& lines, const std::string& head) {
         return std::count_if(lines.begin(), lines.end(),
                              [&](const CLogLine& l) { return l.strText.rfind(head, 0) == 0; });
     };
-    for (const std::string& head : {chat, facility, dispatch})
+    for (const std::string& head : heads)
         EXPECT_EQ(startsOneLine(game.m_log.m_messages.aLines, head), 1) << head;
     const std::string file = demo_game::ReadFileText(m_dir / "ZR-Log.txt");
-    for (const std::string& head : {chat, facility, dispatch})
+    for (const std::string& head : heads)
         EXPECT_NE(file.find("Msg,Black," + head), std::string::npos) << head;
 
     game.EndGame();
     game.FillChatView();
-    for (const std::string& head : {chat, facility, dispatch})
+    for (const std::string& head : heads)
         EXPECT_EQ(startsOneLine(game.GetViewLines(), head), 1) << head;
 }
 
@@ -529,7 +540,9 @@ TEST_F(InputPanelTest, FacilityGoesOnAFlaggedZoneOnly)
     for (const Case& c : cases) {
         Sounds().clear();
         Press(c.x, c.y, 1);
-        EXPECT_EQ(Sounds(), std::vector<int>{c.placed ? 0 : 2}) << c.x << "," << c.y;
+        // Placed: the click, then the log's line saying so.
+        const std::vector<int> sounds = c.placed ? std::vector<int>{0, 19} : std::vector<int>{2};
+        EXPECT_EQ(Sounds(), sounds) << c.x << "," << c.y;
         EXPECT_EQ(game.m_nInputState, c.placed ? 0 : 7);
     }
     EXPECT_TRUE(LogHas("The Staging Area goes on a flagged zone: click inside one of the marked areas on the map, or "
@@ -603,6 +616,7 @@ TEST_F(InputPanelTest, EachFacilityItemPlacesTheFacilityItNames)
         EXPECT_EQ(node->m_nType, code);
         ASSERT_NE(node->m_pSprite, nullptr);
         EXPECT_EQ(std::string(node->m_pSprite->m_szName), name);
+        EXPECT_TRUE(LogHas(name + " set up ")) << name; // the log confirms it
         // Its info panel: the name, then its cue card.
         game.m_pHUD->ShowInfo(HUD::kInfoSprite, node->m_pSprite);
         game.m_pHUD->DrawInfoPanel(nullptr, -1);

@@ -9,6 +9,8 @@
 #include "game/screens/hud/HUD.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "game/screens/role/RoleIF.h"
+#include "core/world/Map2DLinked.h"
+#include "game/sim/IncidentWorld.h"
 #include "game/sim/Squad.h"
 #include "game/sim/SquadGame.h"
 #include "game/sim/SquadManager.h"
@@ -108,6 +110,28 @@ TEST_F(NetGameTest, ThreePlayersJoinShareTheRolesStartTogetherAndChatOnceEach)
     ASSERT_TRUE(Until([&] { return ann.CountLines("Water on the school") == 1; }));
     EXPECT_EQ(host.CountLines("Water on the school"), 1);
     EXPECT_EQ(bob.CountLines("Water on the school"), 1);
+
+    // A facility the Zoranth sets up on a flagged zone is told once in every player's log.
+    const int wx = 20 * 32 + 16, wy = 20 * 32 + 16;
+    CIncidentWorld& world = *host.G().m_pIncidentWorld;
+    ASSERT_TRUE(world.PushObjectEvent(wx, wy, 900, 1)); // a one-cell flagged zone
+    world.SendEventBatch();
+    ASSERT_TRUE(Until([&] {
+        for (Player* p : {&ann, &bob})
+            if (!p->G().m_pIncidentWorld->ZoneNodeAt(p->G().m_pIncidentWorld->TileAt(wx, wy)))
+                return false;
+        return true;
+    }));
+    CGame& zoranth = host.G();
+    zoranth.m_pMap->CenterViewAt(&zoranth.m_pSquadGame->m_rcView, wx, wy);
+    zoranth.RefreshView();
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(zoranth.m_pMap->WorldToView(zoranth.m_pSquadGame->m_rcView, &sx, &sy, wx, wy));
+    ASSERT_TRUE(zoranth.OnPlaceFacility(5, 1, sx, sy, 1));
+    ASSERT_TRUE(
+        Until([&] { return ann.CountLines("Command Post set up") == 1 && bob.CountLines("Command Post set up"); }));
+    EXPECT_EQ(host.CountLines("Command Post set up"), 1);
+    EXPECT_EQ(bob.CountLines("Command Post set up"), 1);
 
     // A late join is refused with the lobby's text, and leaves no session.
     Player& late = Join("Late");

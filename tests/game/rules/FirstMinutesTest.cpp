@@ -16,6 +16,7 @@
 #include "game/screens/iap/IAP_PhaseIF.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "game/sim/IncidentWorld.h"
+#include "game/sim/SimRandom.h"
 #include "game/sim/SquadTypes.h"
 #include "tests/game/app/DemoGame.h"
 #include "tests/support/DisplayFixtures.h"
@@ -170,6 +171,14 @@ protected:
             EXPECT_NE(page.find(words), std::string::npos) << words << " not in: " << page;
         }
     }
+    // The whole log as one text, its wrapped lines joined again.
+    std::string LogText()
+    {
+        std::string text;
+        for (const CLogLine& line : G().m_log.m_messages.aLines)
+            text += line.strText + " ";
+        return text;
+    }
     bool InfoShows(const std::string& text)
     {
         G().m_pHUD->DrawInfoPanel(nullptr, -1);
@@ -197,6 +206,9 @@ protected:
         EXPECT_EQ(node->m_nType, code);
         // Its picture at the wide view's place, and its name and cue card in the info panel.
         ASSERT_NE(node->m_pSprite, nullptr);
+        // The log's last line tells what was set up, and where, in place of the hint to click a marked area.
+        G().Draw();
+        ExpectPanelShowsTheLog(name + " set up ");
         Shot(name);
         EXPECT_EQ(node->m_pSprite->m_nZoom, 1);
         EXPECT_NEAR(node->m_pSprite->m_nScreenX + node->m_pSprite->m_anFrameWidth[1] / 2, sx, 4);
@@ -274,7 +286,14 @@ TEST_F(FirstMinutesTest, BriefingPlanFacilitiesDispatchSaveAndLoadShowWhatTheGam
     G().Draw();
     int px = 0, py = 0;
     ASSERT_TRUE(ToScreen(static_cast<int>(patrol->m_fX), static_cast<int>(patrol->m_fY), px, py));
-    ASSERT_TRUE(MenuItem(px, py, kActMove, 2));
+    // Evacuate is greyed for the patrol: a click on it leaves the menu open and says what it needs.
+    ASSERT_TRUE(MenuItem(px, py, kActEvacuate, 2));
+    EXPECT_TRUE(G().m_pPopupView->IsShown());
+    G().Draw();
+    ExpectPanelShowsTheLog(
+        "Evacuate needs the Emergency Services Branch active in the EOC and a casualty down beside the squad.");
+    Shot("greyed_order");
+    ASSERT_TRUE(Choose(kActMove));
     Shot("order_move");
     int tx = 0, ty = 0;
     ASSERT_TRUE(ToScreen(site.left + 48, site.top + 48, tx, ty));
@@ -357,6 +376,46 @@ TEST_F(FirstMinutesTest, BriefingPlanFacilitiesDispatchSaveAndLoadShowWhatTheGam
     EXPECT_EQ(ZoneAt(carPark)->m_nType, 193);
     Ticks(100);
     ExpectPanelShowsTheLog();
+}
+
+// The greyed Set Command Post says what it waits for, also after a blast whose event tells of debris but left no
+// debris object: the reason says a blast may leave none, so it does not gainsay the log; the device reported at
+// 09:45 then opens the item.
+TEST_F(FirstMinutesTest, TheGreyedCommandPostSaysWhatItWaitsForEvenAfterABlastWithoutDebris)
+{
+    CGame& game = Open();
+    SeedSimRandom(29); // a run whose blast at 09:42 leaves no debris
+    game.m_pLobby->m_strChosenName = "Millbrook.zri";
+    ASSERT_TRUE(game.StartOrJoinGame());
+    Key(kVkF4);
+    for (int i = 0; i < 1000 && !G().m_pIAP->m_bShown; ++i)
+        Ticks(1);
+    ASSERT_TRUE(G().m_pIAP->m_bShown);
+    ClickRect(G().m_pIAP->ButtonRect(0));
+    if (G().m_uMode & kModePaused)
+        Key(kVkPause);
+    ASSERT_TRUE(MinutesUntil(15, [&] {
+        return LogText().find("Debris is scattered over the yard") != std::string::npos;
+    })) << "no blast in this run: choose a seed whose blast comes at 09:42";
+    ASSERT_EQ(Now(), 942);
+    ASSERT_EQ(World().Objects().Size(), 0)
+        << "the blast left debris in this run: choose a seed whose blast leaves none";
+
+    const std::string why = "The ICS facilities open once the incident puts its first hazard object on the map: a "
+                            "leak, a device, debris, burnt ground or residue. There is none yet (a blast may leave "
+                            "no debris).";
+    ASSERT_TRUE(MenuItem(kCommandX, kCommandY, kItemCommandPost));
+    EXPECT_TRUE(G().m_pPopupView->IsShown()); // greyed: the menu stays
+    G().Draw();
+    ExpectPanelShowsTheLog(why);
+    Shot("greyed_command_post");
+    Key(kVkEscape);
+
+    ASSERT_TRUE(MinutesUntil(5, [&] { return World().Objects().Size() > 0; }));
+    EXPECT_EQ(Now(), 945);
+    PlaceFacility(kItemCommandPost, m_plan.zones.at(5), "Command Post", 191);
+    EXPECT_NE(LogText().find("Command Post set up 100 meters West of the incident site (West of the yard)."),
+              std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "core/widgets/CPopupMenu.h"
 #include "core/world/ICSNames.h"
+#include "core/world/StationData.h"
+
+#include <map>
 
 using namespace squadtest;
 
@@ -391,6 +394,58 @@ TEST_F(SquadManagerTest, OrderMenuFitsTheSquadAndTheActiveUnits)
     travelling->m_nNextState = kActReturnToStation;
     EXPECT_EQ(MenuTexts(side.Area().BuildOrderMenu(travelling)),
               (std::vector<std::string>{"Return to Incident", "Info"}));
+}
+
+// Why each item of an order menu is greyed, by order: empty for an item that is offered.
+std::map<int, std::string> Refusals(CSquadManager& m, CSquad* squad)
+{
+    const CPopupMenu* menu = m.BuildOrderMenu(squad);
+    std::map<int, std::string> refusals;
+    for (int i = 0; i < menu->GetCount(); ++i) {
+        const bool greyed = (menu->GetItem(i)->dwFlags & POPUP_ITEM_DISABLED) != 0;
+        EXPECT_EQ(greyed, !m.GetOrderRefusal(i).empty()) << menu->GetItem(i)->szText;
+        refusals[menu->GetItem(i)->nValue] = m.GetOrderRefusal(i);
+    }
+    return refusals;
+}
+
+// A greyed order keeps what it still needs, true to the rule that greys it: the ICS units by the names the EOC
+// gives them, then what the squad lacks around it; as each need is met it leaves the reason.
+TEST_F(SquadManagerTest, AGreyedOrderKeepsWhatItStillNeeds)
+{
+    Side& side = MakeSide(OpenMap(6, 4));
+    CSquadManager& m = side.Scenario();
+    CEOCUnitData& eoc = *side.game->m_pEOCUnitData;
+    CopyName(eoc.Unit(1, 12).szName, sizeof eoc.Unit(1, 12).szName, "Emergency Services Branch");
+    CopyName(eoc.Unit(2, 1).szName, sizeof eoc.Unit(2, 1).szName, "Situation Unit");
+    CopyName(eoc.Unit(3, 1).szName, sizeof eoc.Unit(3, 1).szName, "Supply Unit");
+    CSquad* patrol = AddSquad(m, kUnitSprite, 0, 40, 40);
+    patrol->m_pUnitRecord->m_fEvacuate = 1.0f;
+    patrol->m_pUnitRecord->m_fNegotiate = 1.0f;
+
+    auto refusals = Refusals(m, patrol);
+    EXPECT_EQ(refusals[kActEvacuate],
+              "Evacuate needs the Emergency Services Branch active in the EOC and a casualty down beside the squad.");
+    EXPECT_EQ(refusals[kActNegotiate], "Negotiate needs the Situation Unit or the Supply Unit active in the EOC.");
+    EXPECT_EQ(refusals[kActGetInVehicle], "Get In Vehicle needs a vehicle with room for it: one standing still, with "
+                                          "a free place and seats for all its members.");
+    EXPECT_EQ(refusals[kActMove], "");
+    CSquad* car = AddSquad(m, kVehicleSprite, 0, 120, 40); // standing, with room: the patrol may get in
+    EXPECT_EQ(Refusals(m, patrol)[kActGetInVehicle], "");
+    EXPECT_EQ(Refusals(m, car)[kActGoToStation],
+              "Go to Station needs the unit it needs active in the EOC and a home station to go to.");
+
+    eoc.m_aSections[1].uActivated = 0x1000;
+    eoc.m_aSections[3].uActivated = 0x2;
+    refusals = Refusals(m, patrol);
+    EXPECT_EQ(refusals[kActEvacuate], "Evacuate needs a casualty down beside the squad.");
+    EXPECT_EQ(refusals[kActNegotiate], "");
+    CSquad* casualty = AddSquad(m, kUnitSprite, 1, 48, 40);
+    casualty->m_nHealthState = kHealthIncapacitated;
+    EXPECT_EQ(Refusals(m, patrol)[kActEvacuate], "");
+    // Waived, nothing is greyed for want of a unit.
+    side.game->m_uMode |= kModeWaiveUnits;
+    EXPECT_EQ(Refusals(m, car)[kActGoToStation], "Go to Station needs a home station to go to.");
 }
 
 TEST_F(SquadManagerTest, SyncRecordsBringTheClientInStep)

@@ -203,12 +203,26 @@ TEST_F(LobbyDataTest, ListingClearsWhatKilledSavesLeft)
     EXPECT_TRUE(fs::exists(m_dir / "Saves" / "Lost" / "f4.dat")); // whole, under its own name again
 }
 
-TEST_F(LobbyDataTest, ListingStopsAtANameLongerThanFortyNineCharacters)
+// A name too long for the list (more than 49 characters without the extension) is left out alone: every name
+// after it is still listed, in order. It used to end the listing, so one long scenario emptied the lobby.
+TEST_F(LobbyDataTest, ANameTooLongForTheListIsSkippedAndTheRestListed)
 {
+    const std::string longest = "Lakeside" + std::string(41, 'x'); // the longest a list holds
+    for (const std::string& name : {std::string("Alpha"),
+                                    std::string("A Harbor exercise scenario for the county drill "
+                                                "team 2026"),
+                                    longest, std::string("Millbrook"), "Z" + std::string(49, 'z')}) {
+        Write(name + ".zri", "x");
+        Write(name + ".zra", "x");
+    }
+    EXPECT_EQ(MPlayIF::ListScenarios(m_dir.string()), (std::vector<std::string>{"Alpha", longest, "Millbrook"}));
+
     MakeSave("a-first", 5);
     MakeSave("b" + std::string(49, 'x'), 5); // 50 characters
-    MakeSave("c-after", 5);
-    EXPECT_EQ(MPlayIF::ListSavedGames(m_dir.string()), (std::vector<std::string>{"a-first"}));
+    MakeSave(std::string(49, 'c'), 5);
+    MakeSave("d-after", 5);
+    EXPECT_EQ(MPlayIF::ListSavedGames(m_dir.string()),
+              (std::vector<std::string>{"a-first", std::string(49, 'c'), "d-after"}));
 }
 
 } // namespace
