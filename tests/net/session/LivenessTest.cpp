@@ -232,7 +232,14 @@ TEST_F(SessionLiveness, ALinkGoneSilentIsLostOnBothSidesAfterThirtySecondsAndThe
     m_clock->Advance(1);
     bob.session->SendGameSignal(36);
     bob.session->SendTextMessage("last words", -1, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return HostHeard(2) == Now() && ClientHeard(bob) == Now(); }));
+    // The host has both, and Bob the line back (Ann and Bob have the line the host passed on after the order),
+    // all heard at this time: bytes that were on their way before may have been all that was heard then.
+    ASSERT_TRUE(WaitUntil([&] {
+        ann.Pump();
+        bob.Pump();
+        return Has(ann, "last words", 2) && Has(bob, "last words", 2) && HostHeard(2) == Now() &&
+               ClientHeard(bob) == Now();
+    }));
     relay.Hold();
     const size_t passedToHost = relay.Passed(Relay::kToHost), passedToBob = relay.Passed(Relay::kToClient);
 
