@@ -131,8 +131,8 @@ private:
     uint32_t m_uStartedAt = 0;
     std::atomic<uint32_t> m_uHalfRoundTrip{0};
     std::atomic<uint32_t> m_uPingTime{0};
-    std::atomic<uint32_t> m_uHeardAt{0}; // the last byte received
-    std::atomic<uint32_t> m_uSentAt{0};  // the last byte sent
+    std::atomic<uint32_t> m_uHeardAt{0};  // the last byte received
+    std::atomic<uint32_t> m_uSentAt{0};   // the last byte sent
     std::atomic<uint32_t> m_uPingedAt{0}; // the last ping queued
 
     mutable std::mutex m_stateLock; // name, and queueing against start and close

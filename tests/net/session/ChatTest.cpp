@@ -142,7 +142,8 @@ TEST_F(SessionChat, ALineThatCannotGoIsToldToItsSender)
         bob.session->SendTextMessage(i == sent ? longLine : "held " + std::to_string(i), -1, 0, 0);
     EXPECT_EQ(bob.session->WaitingLines(), CTextPacer::kWaitingMost);
     EXPECT_EQ(Notices(bob, "Your line was not"), 1);
-    EXPECT_TRUE(bob.Logged(std::string(CNetGameSession::kLineNotSentWaiting) + "\"" + longLine.substr(0, 40) + "...\""));
+    EXPECT_TRUE(
+        bob.Logged(std::string(CNetGameSession::kLineNotSentWaiting) + "\"" + longLine.substr(0, 40) + "...\""));
     relay.Cut();
     EXPECT_TRUE(WaitUntil([&] {
         bob.Pump();

@@ -328,7 +328,9 @@ TEST(SessionTextAllowance, TakesABurstThenFourLinesASecondAndEndsWhoKeepsGoingOv
 TEST(SessionTextPacer, APersonsLinesOverALinkThatStallsAllPassTheHostsAllowanceInOrder)
 {
     std::mt19937 random(43);
-    auto between = [&](uint32_t low, uint32_t high) { return std::uniform_int_distribution<uint32_t>(low, high)(random); };
+    auto between = [&](uint32_t low, uint32_t high) {
+        return std::uniform_int_distribution<uint32_t>(low, high)(random);
+    };
     CTextPacer pacer;
     CTextAllowance host;
     std::deque<std::pair<uint32_t, int>> toHost, toClient; // (when it may arrive, line)
