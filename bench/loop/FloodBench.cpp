@@ -71,8 +71,12 @@ private:
                     floodFrom = now;
                 const double seconds = std::chrono::duration<double>(now - floodFrom).count();
                 const int due = static_cast<int>(seconds * kFloodLinesPerSecond);
-                for (; m_nSent < due; ++m_nSent)
-                    clients[0]->SendTextMessage("flood line " + std::to_string(m_nSent.load()), -1, 0, 0);
+                // Straight onto the wire, as a program that does not pace its lines sends them.
+                for (; m_nSent < due; ++m_nSent) {
+                    const auto line = BuildTextPacket(clients[0]->GetPlayerId(), 0, -1, 0,
+                                                      "flood line " + std::to_string(m_nSent.load()));
+                    clients[0]->SendAppData(kSendToAll, line.data(), line.size());
+                }
                 if (seconds >= kFloodSeconds)
                     m_bFloodDone = true;
             }

@@ -306,9 +306,9 @@ bool CGame::StartScenario()
     m_apMenuArt[kArtLobby].reset();
     m_apMenuArt[kArtSponsor].reset();
     m_apMenuArt[kArtMaker].reset();
-    if (!(m_uMode & kModeFromSave)) {
+    // A network game's log began at its start signal.
+    if (!(m_uMode & (kModeFromSave | kModeStarted)))
         m_log.Clear();
-    }
     if (!CreateGameScreens())
         return false;
     // Told once the log of this game is in place.

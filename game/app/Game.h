@@ -237,7 +237,7 @@ public:
     std::vector<std::string> WrapText(const std::string& line) const;
     void ApplyScoreChange(const uint8_t* payload, size_t length);
     bool LoadAAREvents(const std::string& path);
-    // Whether told lines go to "ZR-Log.txt": from the scenario's start on this machine while it runs.
+    // Whether told lines go to "ZR-Log.txt": from the game's start signal while it runs.
     bool WritesLogFile() const;
     int FillMessageLogView();
     int FillChatView();

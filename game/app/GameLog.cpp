@@ -119,10 +119,10 @@ int CGame::AddMessage(const std::string& text, int32_t roleMask, int32_t kind, u
 
 bool CGame::WritesLogFile() const
 {
-    // From the scenario's start on this machine, as the panel shows them. (Running alone left out what a host told
-    // before its role clock set the bit, the first events among them: its log, which saves keep and joining players
+    // From the game's start signal, as the log shows them in play. (Running alone left out what a host told before
+    // its role clock set the bit, the first events among them: its log, which saves keep and joining players
     // receive, lacked lines every client had written.)
-    return (m_uMode & kModeRunning) || ((m_uMode & kModeStarted) && !(m_uMode & kModeFrontEnd));
+    return (m_uMode & (kModeRunning | kModeStarted)) != 0;
 }
 
 void CGame::ApplyScoreChange(const uint8_t* payload, size_t length)

@@ -89,7 +89,15 @@ void CGame::InstallHandlers()
             SetPlayerRoleFlags(id, flags);
     });
     SetMessageHandler(kGmRoleTable, [this](const uint8_t* p, size_t n) { ApplyRoleTableUpdate(p, n); });
-    SetMessageHandler(kGmStarted, setBit(kModeStarted));
+    SetMessageHandler(kGmStarted, [this](const uint8_t*, size_t) {
+        // The game's log begins at the start signal on every machine, not at each machine's own start: a line told
+        // between the two is in the log it shows in play and in its file. (A host in role selection showed a line
+        // from a client already in play, then cleared it at its own start: its file, which saves keep and joining
+        // players receive, lacked a line the clients' files had.)
+        if ((m_uMode & kModeFrontEnd) && !(m_uMode & (kModeStarted | kModeFromSave)))
+            m_log.Clear();
+        m_uMode |= kModeStarted;
+    });
     SetMessageHandler(kGmPause, setBit(kModePaused));
     SetMessageHandler(kGmResume, clearBit(kModePaused));
     SetMessageHandler(kGmSaveBegin, setBit(kModeSaving));

@@ -28,6 +28,13 @@ bool IsDeflated(uint16_t id)
     return (id >= 42 && id <= 49) || id == 51 || id == 52;
 }
 
+// A line's opening words, quoted, for telling its sender about it.
+std::string OpeningWords(const std::string& text)
+{
+    constexpr size_t kShown = 40;
+    return "\"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
+}
+
 int32_t I32(const uint8_t* p)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -78,6 +85,11 @@ void CClockSync::OnSample(int32_t hostClock, int32_t base, const std::function<v
 }
 
 // ---- text allowance ----
+
+// However a link bunches a paced client's lines, the host's allowance takes them all.
+static_assert(CTextPacer::kOnTheirWay + CTextPacer::kBurstLines <= CTextAllowance::kBurstLines &&
+                  CTextPacer::kLinesPerSecond < CTextAllowance::kLinesPerSecond,
+              "a paced client's lines stay within the host's text allowance");
 
 CTextAllowance::EVerdict CTextAllowance::OnLine(uint32_t now)
 {
@@ -221,7 +233,51 @@ void CNetGameSession::SendGameSignal(uint16_t id)
 
 void CNetGameSession::SendTextMessage(const std::string& text, int32_t roleMask, int32_t kind, uint32_t colour)
 {
-    SendPacket(kSendToAll, BuildTextPacket(GetPlayerId(), kind, roleMask, colour, text));
+    std::vector<uint8_t> packet = BuildTextPacket(GetPlayerId(), kind, roleMask, colour, text);
+    if (!GetClientConnection()) {
+        SendPacket(kSendToAll, packet);
+        return;
+    }
+    // (The old client sent each line at once: after a silence its backlog reached the host together, and the host's
+    // allowance dropped all but eight of it unseen.)
+    bool kept = false;
+    {
+        std::lock_guard<std::mutex> guard(m_textLock);
+        kept = m_textPacer.Add(std::move(packet));
+    }
+    if (!kept)
+        AddLogLine(kLineNotSentWaiting + OpeningWords(text));
+    SendWaitingLines();
+}
+
+size_t CNetGameSession::WaitingLines()
+{
+    std::lock_guard<std::mutex> guard(m_textLock);
+    return m_textPacer.Waiting();
+}
+
+void CNetGameSession::SendWaitingLines(bool all)
+{
+    std::vector<CTextPacer::Packet> due, lost;
+    {
+        std::lock_guard<std::mutex> guard(m_textLock);
+        if (m_textPacer.Waiting() == 0)
+            return;
+        if (!IsClientConnectionUp())
+            lost = m_textPacer.TakeAll();
+        else
+            due = all ? m_textPacer.TakeAll() : m_textPacer.TakeDue(Now(), Liveness().uSilenceMs);
+    }
+    for (const auto& packet : due)
+        SendPacket(kSendToAll, packet);
+    for (const auto& packet : lost)
+        AddLogLine(kLineNotSentLost + OpeningWords(TextOf(packet.data(), packet.size())));
+}
+
+void CNetGameSession::TellNotPassedOn(int32_t id, const uint8_t* line, size_t length)
+{
+    const std::string text = kLineNotPassedOn + OpeningWords(TextOf(line, length));
+    SendPacket(id, BuildTextPacket(GetPlayerId(), 1, -1, 0, text));
 }
 
 void CNetGameSession::SendPlayerStatus(int32_t id, uint16_t status)
@@ -236,6 +292,8 @@ void CNetGameSession::SendLocalPlayerStatus(uint16_t status)
 
 bool CNetGameSession::SendQuit()
 {
+    // Lines still waiting go before the quit.
+    SendWaitingLines(true);
     SendPacket(0, BuildQuitPacket(GetPlayerId()));
     m_uSessionFlags &= ~(kSessionStarted | kRolesArrived);
     m_bQuitSent = true;
@@ -368,6 +426,8 @@ bool CNetGameSession::OnAppData(const uint8_t* data, size_t length, int32_t from
             case CTextAllowance::EVerdict::Take:
                 break;
             case CTextAllowance::EVerdict::Drop:
+                // (The old host dropped it unseen: its sender believed everyone had it.)
+                TellNotPassedOn(fromId, data, length);
                 return false;
             case CTextAllowance::EVerdict::End:
                 EndOverLimit(fromId);
@@ -443,6 +503,7 @@ void CNetGameSession::OnOwnIdKnown()
 
 bool CNetGameSession::PopMessage(std::vector<uint8_t>& packet, CPollBudget* budget)
 {
+    SendWaitingLines();
     CNetBuffer* taken[1];
     for (size_t left = m_received.Count(); left > 0; --left) {
         if (budget && (budget->nEntries == 0 || Now() - budget->uStart >= budget->uMs))
@@ -478,6 +539,14 @@ bool CNetGameSession::ApplyQueued(std::vector<uint8_t>& packet)
     case kTypeGame:
         return true;
     case kTypeText:
+        // A client's own line back from the host: the next waiting one may go.
+        if (GetClientConnection() && a == GetPlayerId()) {
+            {
+                std::lock_guard<std::mutex> guard(m_textLock);
+                m_textPacer.OnReturned();
+            }
+            SendWaitingLines();
+        }
         if (m_hooks.fnAddMessage)
             m_hooks.fnAddMessage(TextOf(p, packet.size()), I32(p + 12), I32(p + 8), static_cast<uint32_t>(I32(p + 16)),
                                  a);

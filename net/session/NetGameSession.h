@@ -5,6 +5,7 @@
 
 #include "net/session/MessageDeflater.h"
 #include "net/session/SessionPackets.h"
+#include "net/session/TextPacer.h"
 #include "net/transport/NetManager.h"
 #include "net/transport/NetMsgQueue.h"
 
@@ -111,6 +112,10 @@ public:
     static constexpr size_t kReceivedShareBytes = 1u << 20;
     // A dropped player's connection is closed once the drop is sent, or this long after at most.
     static constexpr uint32_t kDropGraceMs = 2000;
+    // What a player is told of a line of theirs that does not reach the others (its opening words follow).
+    static constexpr const char* kLineNotPassedOn = "Your line was not passed on, lines came faster than 4 a second: ";
+    static constexpr const char* kLineNotSentWaiting = "Your line was not sent, too many lines were waiting to go: ";
+    static constexpr const char* kLineNotSentLost = "Your line was not sent, the connection to the host is lost: ";
 
     explicit CNetGameSession(int maxPlayers = kSessionMaxPlayers, CNetConfig config = {});
     ~CNetGameSession() override;
@@ -135,7 +140,11 @@ public:
     // (message 40 for the player its payload names). The caller applies it under authority.
     void SendGameMessage(uint16_t id, const void* payload, size_t length);
     void SendGameSignal(uint16_t id);
+    // A line for everyone. A client's lines wait their turn to leave (CTextPacer): they reach the host within its
+    // allowance whatever the link does; one that cannot go is told in the log.
     void SendTextMessage(const std::string& text, int32_t roleMask, int32_t kind, uint32_t colour);
+    // A client's own lines still waiting to leave.
+    size_t WaitingLines();
     void SendPlayerStatus(int32_t id, uint16_t status);
     void SendLocalPlayerStatus(uint16_t status);
     // Tells the host this player quits; true on the host itself.
@@ -189,6 +198,10 @@ private:
     void SendPackets(int32_t to, const std::vector<std::vector<uint8_t>>& packets);
     // Closes a dropped player's connection once the drop is sent.
     void EndDropped(int32_t id);
+    // Sends the client's waiting lines that may go now (all of them when `all`); tells of those that cannot.
+    void SendWaitingLines(bool all = false);
+    // Tells a player whose line the host dropped (receive thread).
+    void TellNotPassedOn(int32_t id, const uint8_t* line, size_t length);
     void QueueEvent(uint16_t type, int32_t a, const std::string& text = {});
     // False when the packet could not be queued. `passedOn`: the host relays it, so it stays when its origin's
     // backlog is dropped.
@@ -217,6 +230,8 @@ private:
     std::vector<CTextAllowance> m_aTextAllowance;
     std::vector<bool> m_abDropSent;
     CSessionHooks m_hooks;
+    std::mutex m_textLock; // the pacer
+    CTextPacer m_textPacer;
     std::mutex m_outboundLock;
     std::vector<COutboundPacket> m_aOutbound;
 };

@@ -23,8 +23,8 @@ class CNetManager;
 class CUserAccount;
 
 // When a joined connection speaks up and when its silence means the peer is gone: a side that has sent nothing
-// for `uPingIdleMs` sends a ping, and one that has received no byte at all for `uSilenceMs` takes the connection
-// as lost, whether or not a frame is half read.
+// for `uPingIdleMs`, or heard nothing for as long since it last heard or pinged, sends a ping; one that has
+// received no byte at all for `uSilenceMs` takes the connection as lost, whether or not a frame is half read.
 struct CNetLiveness {
     uint32_t uPingIdleMs = 5000;
     uint32_t uSilenceMs = 30000;

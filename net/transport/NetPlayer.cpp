@@ -70,6 +70,7 @@ bool NetPlayer::Start(platform::net::TcpSocket socket, int32_t id, int bufferSiz
     m_uStartedAt = Now();
     m_uHeardAt = m_uStartedAt;
     m_uSentAt = m_uStartedAt;
+    m_uPingedAt = m_uStartedAt;
     m_uHalfRoundTrip = 0;
     m_stopEvent.Reset();
     m_sendEvent.Reset();
@@ -133,9 +134,10 @@ bool NetPlayer::KeepsAlive() const
     return !m_bMustJoin.load() || (m_uFlags.load() & kAdmitted);
 }
 
-bool NetPlayer::QueuePing()
+bool NetPlayer::QueuePing(bool urgent)
 {
     const uint32_t now = Now();
+    m_uPingedAt = now;
     const bool atHost = m_bMustJoin.load();
     const int32_t id = m_nId.load();
     uint8_t frame[16];
@@ -145,7 +147,7 @@ bool NetPlayer::QueuePing()
     if (atHost)
         MarkPingSent(now);
     const uint8_t* frames[1] = {frame};
-    return Enqueue(frames, 1, false, atHost ? id : -1, false);
+    return Enqueue(frames, 1, urgent, atHost ? id : -1, false);
 }
 
 int NetPlayer::MsUntil(uint32_t due) const
@@ -451,7 +453,21 @@ int NetPlayer::IdleWaitMs() const
 {
     if (m_bEnding.load() || !KeepsAlive())
         return -1;
-    return MsUntil(m_uSentAt.load() + m_pOwner->Liveness().uPingIdleMs);
+    const uint32_t interval = m_pOwner->Liveness().uPingIdleMs;
+    return std::min(MsUntil(m_uSentAt.load() + interval), MsUntil(QuietSince() + interval));
+}
+
+uint32_t NetPlayer::QuietSince() const
+{
+    const uint32_t heard = m_uHeardAt.load(), pinged = m_uPingedAt.load();
+    return static_cast<int32_t>(pinged - heard) > 0 ? pinged : heard;
+}
+
+bool NetPlayer::QuietPeerDue() const
+{
+    if (m_bEnding.load() || !KeepsAlive())
+        return false;
+    return Now() - QuietSince() >= m_pOwner->Liveness().uPingIdleMs;
 }
 
 void NetPlayer::GatherBurst()
@@ -481,6 +497,11 @@ void NetPlayer::SendLoop()
     };
     while (!m_bStop.load()) {
         if (first == count) {
+            // A peer heard nothing from for a while is pinged whatever this side sends, so a peer that only answers
+            // pings stays. (The old sender pinged only when it had sent nothing: such a peer, sent other traffic,
+            // was lost every 30 s.) At the head of the queue: its clock is not held behind a backlog.
+            if (QuietPeerDue())
+                QueuePing(true);
             count = first = offset = 0;
             m_sendEvent.Reset();
             count = m_queue.TakeFront(batch, kBatch);
@@ -492,7 +513,7 @@ void NetPlayer::SendLoop()
                     std::lock_guard<std::mutex> guard(m_socketLock);
                     m_socket.ShutdownWrite();
                 }
-                // Nothing sent for a while: a ping tells the peer this side is there (nothing sent one before).
+                // Nothing sent for a while: a ping tells the peer this side is there.
                 const int idle = IdleWaitMs();
                 if (idle == 0) {
                     m_uSentAt = Now(); // not again at once should the ping not queue

@@ -81,11 +81,11 @@ public:
     uint32_t GetFlags() const { return m_uFlags.load(); }
     void MarkPingSent(uint32_t now);
     void OnPingReply(uint32_t now);
-    // Queues a ping with the clock (a host's names the player; a client's goes to the host); false when the
-    // connection takes nothing more.
-    bool QueuePing();
-    // Whether the connection is held to the liveness rule and pings when quiet: a client's connection to its
-    // host, and a host's connection to a player it let in.
+    // Queues a ping with the clock (a host's names the player; a client's goes to the host), at the head of the
+    // queue when `urgent`; false when the connection takes nothing more.
+    bool QueuePing(bool urgent = false);
+    // Whether the connection is held to the liveness rule and pings: a client's connection to its host, and a
+    // host's connection to a player it let in.
     bool KeepsAlive() const;
     // When the last byte came from the peer (the owner's clock).
     uint32_t HeardAt() const { return m_uHeardAt.load(); }
@@ -107,6 +107,10 @@ private:
     int ReceiveWaitMs() const;
     // How long the sender may wait with nothing queued before it pings (-1: until woken); 0: ping now.
     int IdleWaitMs() const;
+    // The later of the last byte heard and the last ping queued.
+    uint32_t QuietSince() const;
+    // Whether the peer has been quiet the ping interval since it was last heard from or pinged, whatever was sent.
+    bool QuietPeerDue() const;
     // Milliseconds until `due` by the owner's clock, for a wait (at least 0; short slices on a driven clock).
     int MsUntil(uint32_t due) const;
     bool Enqueue(const uint8_t* const* frames, size_t count, bool front, int32_t expectId, bool joinedOnly);
@@ -127,8 +131,9 @@ private:
     uint32_t m_uStartedAt = 0;
     std::atomic<uint32_t> m_uHalfRoundTrip{0};
     std::atomic<uint32_t> m_uPingTime{0};
-    std::atomic<uint32_t> m_uHeardAt{0}; // the last byte received
-    std::atomic<uint32_t> m_uSentAt{0};  // the last byte sent
+    std::atomic<uint32_t> m_uHeardAt{0};  // the last byte received
+    std::atomic<uint32_t> m_uSentAt{0};   // the last byte sent
+    std::atomic<uint32_t> m_uPingedAt{0}; // the last ping queued
 
     mutable std::mutex m_stateLock; // name, and queueing against start and close
     std::string m_strName;

@@ -7,15 +7,20 @@ link then goes silent both ways with nothing closed, as on a pulled cable.
 
 Checked: each joining lobby shows how far the area map has come. At the end: Ann and Bob hold the host's squads
 (positions and states), its de-briefing figures and its message log ("ZR-Log.txt" from the host's first order on:
-a machine writes the file only while it runs in play, and stamps event lines with its own game time, so the lines
+a machine writes the file from the game's start signal, and stamps event lines with its own game time, so the lines
 before and the stamps are reported, not compared); "Cid has left the game" shows on the host, Ann and Bob within
 45 s of the silence and not before 30 s without a byte, and Cid's own program shows "Host has left the game";
 every process exits 0.
 
+With --silent-chat, another game instead (check_chat_through_silence): a host, Ann and Bob in play, Bob's link
+(delayed, never stalled) silent both ways for 25 s while Bob and the host each type a line every 2.5 s. Checked:
+every one of those lines shows once, in order, on every machine and in every "ZR-Log.txt", no one is told a line
+was not sent or passed on, no one leaves, and every process exits 0.
+
 Not run by CTest: the silence alone takes 30 s to be noticed, and with the stalls a run lasts 40 to 60 s. Run it
 by hand after a build (--seed repeats the relays' choices, not the processes' timing):
     tests/netplay/bad_links.py --netplay build/tests/netplay/zr-netplay --make-data build/tools/make-demo-data \\
-        --source data [--seed N] [--keep DIR]
+        --source data [--seed N] [--keep DIR] [--silent-chat]
 """
 
 import argparse
@@ -364,8 +369,8 @@ def stampless(line):
 
 
 def compare_logs(host_log, log, name, note):
-    """Why `log` does not hold the host's lines, or None. A machine writes its file only while it runs in play,
-    so the lines before SYNC_LINE differ by when each machine started running (reported, not checked); from
+    """Why `log` does not hold the host's lines, or None. A machine writes its file from the game's start signal,
+    so the lines before SYNC_LINE differ by when each machine heard it (reported, not checked); from
     SYNC_LINE on the two must be the same, game time stamps aside (reported)."""
     if SYNC_LINE not in host_log or SYNC_LINE not in log:
         return f"{name}'s or the host's log lacks {SYNC_LINE!r}"
@@ -393,6 +398,146 @@ def read_log(path):
         return None
 
 
+SILENT_CHAT_LINES = 10  # lines each of Bob and the host type while Bob's link is silent, one every 2.5 s
+SILENT_CHAT_SILENCE = 25.0  # seconds
+SILENT_CHAT_SCRIPTS = {
+    "host": "briefing\nwait-players 3\nready\nwait-mode play\nwait-bit 0x2000\nwait-log Ann in play\n"
+            "wait-log Bob in play\nchat Host in play\n" +
+            "".join(f"wait-signal\nchat Host silent {i}\n" for i in range(1, SILENT_CHAT_LINES + 1)) + "serve\n",
+    "ann": "briefing\nwait-players 3\ntake 0\nready\nwait-mode play\nwait-bit 0x2000\nchat Ann in play\n"
+           f"wait-log Bob silent {SILENT_CHAT_LINES}\nserve\n",
+    "bob": "briefing\nwait-players 3\nready\nwait-mode play\nwait-bit 0x2000\nchat Bob in play\n" +
+           "".join(f"wait-signal\nchat Bob silent {i}\n" for i in range(1, SILENT_CHAT_LINES + 1)) + "serve\n",
+}
+
+
+class QuietLink(Link):
+    """A relay that delays every chunk 30-80 ms and stalls only when told to go silent, until told to resume."""
+
+    def _stall_now_and_then(self):
+        pass
+
+    def resume(self):
+        with self.cond:
+            self.silent = False
+            self.cond.notify_all()
+
+
+def check_chat_through_silence(args):
+    """Chat typed at human speed during a 25-s silence of a client's link arrives whole on every machine, and the
+    silence costs nobody a place. Returns the exit code."""
+    seed = args.seed if args.seed is not None else random.randrange(1 << 30)
+    rng = random.Random(seed)
+    start = time.monotonic()
+    deadline = start + LIMIT
+    root = tempfile.mkdtemp(prefix="zr-silentchat-")
+    players, links, failures = {}, {}, []
+
+    def note(text):
+        print(f"{time.monotonic() - start:6.1f} {text}", flush=True)
+
+    def typed(name):
+        return [f"{name} silent {i}" for i in range(1, SILENT_CHAT_LINES + 1)]
+
+    try:
+        note(f"seed {seed}")
+        folders = netplay_process.make_player_folders(args.make_data, args.source, root, SILENT_CHAT_SCRIPTS)
+
+        def start_player(name, role):
+            argv = netplay_process.player_argv(args.netplay, folders, root, name, role)
+            players[name] = Player(name, argv, folders[name])
+            return players[name]
+
+        host = start_player("host", ["--host", "--port", "0", "--udp-port", "0"])
+        listening = host.wait_line("listening tcp ", deadline)
+        if not listening:
+            raise RuntimeError("the host did not listen")
+        port = int(listening[1].split()[2])
+        links["ann"] = Link("ann", port, random.Random(rng.random()), note)
+        links["bob"] = QuietLink("bob", port, random.Random(rng.random()), note)
+        for name in ("ann", "bob"):
+            start_player(name, ["--join", "127.0.0.1", "--port", str(links[name].port)])
+        for name in ("ann", "bob"):
+            if not players[name].wait_line("joined as ", deadline):
+                raise RuntimeError(f"{name} did not join")
+        for name in ("host", "ann"):
+            if not players[name].wait_line("log ", deadline, within="Bob in play"):
+                raise RuntimeError(f"{name} did not see Bob in play")
+        if not host.wait_line("done chat Host in play", deadline):
+            raise RuntimeError("the host did not chat")
+
+        # Bob's cable is pulled for 25 s; Bob and the host type a line every 2.5 s meanwhile.
+        links["bob"].go_silent()
+        silence = time.monotonic()
+        note(f"bob's link goes silent (bytes last passed {silence - links['bob'].last_pass[0]:.1f} s ago to the "
+             f"host, {silence - links['bob'].last_pass[1]:.1f} s ago to bob)")
+        for i in range(1, SILENT_CHAT_LINES + 1):
+            time.sleep(max(0.0, silence + 2.5 * i - 1.25 - time.monotonic()))
+            for name in ("bob", "host"):
+                players[name].proc.send_signal(signal.SIGUSR1)
+                if not players[name].wait_line(f"done chat {name.capitalize()} silent {i}", deadline):
+                    raise RuntimeError(f"{name} did not type line {i}")
+        time.sleep(max(0.0, silence + SILENT_CHAT_SILENCE - time.monotonic()))
+        links["bob"].resume()
+        note(f"bob's link flows again after {time.monotonic() - silence:.1f} s; "
+             f"{SILENT_CHAT_LINES} lines typed by bob and by the host meanwhile")
+
+        # Every line on every machine, once each and in order.
+        expected = typed("Bob") + typed("Host")
+        for name, p in players.items():
+            last = p.wait_line("log ", min(deadline, time.monotonic() + LIVENESS), within="Bob silent 10")
+            p.wait_line("log ", min(deadline, time.monotonic() + LIVENESS), within="Host silent 10")
+            shown = [t for t in p.texts() if t.startswith("log ")]
+            for who in ("Bob", "Host"):
+                counts = [sum(1 for t in shown if t.endswith(" " + line)) for line in typed(who)]
+                order = [next(i for i, t in enumerate(shown) if t.endswith(" " + line))
+                         for line, n in zip(typed(who), counts) if n]
+                if counts != [1] * SILENT_CHAT_LINES or order != sorted(order):
+                    failures.append(f"{name} showed {who}'s lines {counts} times, in order {order == sorted(order)}")
+            if last:
+                note(f"{name} shows Bob's last line {last[0] - silence:.1f} s after the silence began")
+            for bad in ("has left the game", "Your line was not"):
+                told = [t for t in shown if bad in t]
+                if told:
+                    failures.append(f"{name} showed {told}")
+        for name, p in players.items():
+            p.proc.send_signal(signal.SIGTERM)
+        for name, p in players.items():
+            code = p.wait_exit(deadline)
+            if code != 0:
+                failures.append(f"{name} ended with {code}")
+        note("every process ended" + ("" if any("ended with" in f for f in failures) else " with 0"))
+        for name in players:
+            log = read_log(os.path.join(folders[name], "ZR-Log.txt")) or []
+            written = [line for line in log if any(line.endswith(" " + t) for t in expected)]
+            missing = [t for t in expected if sum(1 for line in written if line.endswith(" " + t)) != 1]
+            note(f"{name}'s ZR-Log.txt: {len(written)} of the typed lines")
+            if missing:
+                failures.append(f"{name}'s ZR-Log.txt lacks or repeats {missing}")
+    except RuntimeError as e:
+        failures.append(str(e))
+    finally:
+        for p in players.values():
+            if p.proc.poll() is None:
+                p.proc.kill()
+        for link in links.values():
+            link.close()
+        if args.keep:
+            os.makedirs(args.keep, exist_ok=True)
+            for name, p in players.items():
+                with open(os.path.join(args.keep, name + ".out"), "w") as f:
+                    f.write("\n".join(f"{when - start:7.2f} {text}" for when, text in p.lines) + "\n")
+        shutil.rmtree(root, ignore_errors=True)
+    if failures:
+        for name, p in players.items():
+            print(f"---- {name} (exit {p.proc.returncode})")
+            print("\n".join(f"{when - start:7.2f} {text}" for when, text in p.lines[-40:]))
+        print(f"FAILED: {'; '.join(failures)} (seed {seed})")
+        return 1
+    print(f"chat through a 25-s silence: passed (seed {seed}, {time.monotonic() - start:.0f} s)")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--netplay", required=True)
@@ -400,9 +545,12 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--keep", help="a folder to keep the players' folders and output in")
+    parser.add_argument("--silent-chat", action="store_true", help="run check_chat_through_silence instead")
     args = parser.parse_args()
     for name in ("netplay", "make_data", "source"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
+    if args.silent_chat:
+        sys.exit(check_chat_through_silence(args))
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     rng = random.Random(seed)
     start = time.monotonic()

@@ -307,3 +307,68 @@ TEST_F(NetGameTest, TheHostsLogFileHoldsWhatItToldBeforeItsRunningBit)
         << eventLines(ann);
     EXPECT_NE(eventLines(host).find("Smoke seen over the rail yard."), std::string::npos);
 }
+
+// A client in play before the host's own start (the host still shows role selection) chats: the host shows the line
+// and keeps it, in its log in play and in its file, as the client's file has it.
+TEST_F(NetGameTest, TheHostsLogFileHoldsALineFromAClientInPlayBeforeTheHostsOwnStart)
+{
+    Player& host = Host();
+    Player& ann = Join("Ann");
+    ASSERT_TRUE(ann.G().m_pSession);
+    for (Player* p : {&host, &ann})
+        p->G().OnKeyDown(kF4, 3);
+    ASSERT_TRUE(Until([&] {
+        for (Player* p : {&host, &ann}) {
+            CSessionPlayer* h = p->G().m_pSession->FindPlayer(0);
+            if (!(p->G().m_uMode & kModeRoleSelect) || !h || !(h->m_uRoleFlags & RoleIF::kTopRole))
+                return false;
+        }
+        return true;
+    }));
+    // A line of the role screen before the start stays out of every file.
+    host.Role().m_strChat = "Before the start";
+    host.Click(host.Role().m_rcSend);
+    host.Click(host.Role().m_rcMain);
+    ann.Click(ann.Role().m_rcMain);
+    ASSERT_TRUE(Until([&] { return (host.G().m_uMode & kModeStarted) != 0; }));
+    ASSERT_TRUE(host.G().m_uMode & kModeFrontEnd);
+
+    // Ann alone goes on into play and chats while the host is still at role selection.
+    auto tickAnn = [&] {
+        return nettest::WaitUntil([&] {
+            m_clock->Advance(20);
+            ann.G().Tick();
+            return ann.G().m_pHUD && !(ann.G().m_uMode & kModeFrontEnd);
+        });
+    };
+    ASSERT_TRUE(tickAnn());
+    ann.G().SendNotice("Engine 3 on scene", kMsgChat, 0, -1);
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        ann.G().Tick();
+        return host.G().m_pSession->QueuedCount() > 0;
+    }));
+    int shownAtRoleSelection = 0;
+    host.G().m_fnLogObserver = [&](const std::string& line) {
+        if (line.find("Engine 3 on scene") != std::string::npos && (host.G().m_uMode & kModeRoleSelect))
+            ++shownAtRoleSelection;
+    };
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        host.G().Tick();
+        return shownAtRoleSelection == 1;
+    }));
+
+    // Once the host is in play too, its log and its file hold the line, as Ann's do.
+    ASSERT_TRUE(Until([&] {
+        return (host.G().m_uMode & kModeRunning) && (ann.G().m_uMode & kModeRunning) &&
+               ann.CountLines("Engine 3 on scene") == 1;
+    }));
+    EXPECT_EQ(host.CountLines("Engine 3 on scene"), 1);
+    for (Player* p : {&host, &ann}) {
+        const std::string file = "\n" + demo_game::ReadFileText(p->dir / "ZR-Log.txt");
+        const size_t at = file.find("Engine 3 on scene");
+        ASSERT_NE(at, std::string::npos) << file;
+        EXPECT_EQ(file.rfind("\nMsg,Black,Ann: ", at), file.rfind('\n', at)) << file;
+        EXPECT_EQ(file.find("Before the start"), std::string::npos) << file;
+        EXPECT_EQ(p->CountLines("Before the start"), 0);
+    }
+}

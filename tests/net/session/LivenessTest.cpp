@@ -1,5 +1,6 @@
 // A joined connection's liveness over loopback and an in-process relay: each side pings when it has sent
-// nothing for a while, a link silent past the limit is lost on both sides and the player leaves everywhere as if
+// nothing for a while or heard nothing for as long, a peer that only answers pings stays for minutes, a link silent
+// past the limit is lost on both sides and the player leaves everywhere as if
 // it had closed, and a frame held half-way or coming slowly arrives whole with no one losing their place.
 #include "net/NetTestRelay.h"
 #include "net/session/NetGameSession.h"
@@ -98,8 +99,10 @@ TEST_F(SessionLiveness, EachSideOfAQuietConnectionPingsAndOneHeardFromNoMoreIsLo
     ann->Send(Frame(GNSYS_PING_REPLY, 0, I32Bytes(1)));
     EXPECT_TRUE(WaitUntil([&] { return !(host.session->FindConnection(1)->GetFlags() & NetPlayer::kPingPending); }));
     EXPECT_EQ(host.session->FindConnection(1)->GetHalfRoundTrip(), 5u);
-    // Whatever the host sends puts the next ping off by the whole idle time.
+    // Whatever the host sends puts the next ping off by the whole idle time while Ann is heard from.
     m_clock->Advance(1000);
+    ann->Send(Frame(GNSYS_PING, 0, I32Bytes(0)));
+    ASSERT_TRUE(WaitUntil([&] { return host.session->FindConnection(1)->HeardAt() == Now(); }));
     host.session->SendTextMessage("to all", -1, 0, 0);
     EXPECT_EQ(LineOf(ann->ReadFrameOfType(GNSYS_APP_DATA)).first, "to all");
     m_clock->Advance(quick.uPingIdleMs - 1);
@@ -142,6 +145,80 @@ TEST_F(SessionLiveness, EachSideOfAQuietConnectionPingsAndOneHeardFromNoMoreIsLo
     EXPECT_EQ(rawHost.ReadFrame(), Frame(GNSYS_PING, 0, I32Bytes(static_cast<int32_t>(Now()))));
 }
 
+TEST_F(SessionLiveness, APeerThatOnlyAnswersPingsStaysForMinutesWhileTheHostSendsItTrafficAndOneSilentGoesAtTheLimit)
+{
+    // Ann and Bob only listen, as the protocol lets a client do; Ann answers the host's pings, Bob answers nothing.
+    auto ann = RawPlayer(m_host, "Ann", 1);
+    auto bob = RawPlayer(m_host, "Bob", 2);
+    const uint32_t bobHeard = HostHeard(2);
+    const CNetLiveness limits;
+    // Reads what came up to the host's line `text`; the pings among it.
+    auto readTo = [&](RawPeer& peer, const std::string& text) {
+        int pings = 0;
+        for (Bytes frame; !(frame = peer.ReadFrame()).empty();) {
+            pings += ReadU16At(frame.data() + 4) == GNSYS_PING;
+            if (LineOf(frame).first == text)
+                return pings;
+        }
+        return -1;
+    };
+    // Three minutes of a line a second from the host to everyone. The host pings Ann each time she has been quiet
+    // the ping interval, and hears her answer.
+    int pings = 0;
+    for (int second = 1; second <= 180; ++second) {
+        m_clock->Advance(1000);
+        if (Now() - bobHeard == limits.uSilenceMs) {
+            // Bob is kept to the last millisecond of the limit, and lost one later.
+            EXPECT_FALSE(WaitUntil([&] { return !m_host.session->FindConnection(2); }, 300));
+            m_clock->Advance(1);
+            EXPECT_TRUE(bob->SeesClose());
+        }
+        const bool due = Now() - HostHeard(1) >= limits.uPingIdleMs;
+        const std::string text = "second " + std::to_string(second);
+        m_host.session->SendTextMessage(text, -1, 0, 0);
+        int seen = readTo(*ann, text);
+        ASSERT_GE(seen, 0) << text;
+        if (due && seen == 0)
+            seen = ann->ReadFrameOfType(GNSYS_PING).empty() ? 0 : 1;
+        ASSERT_EQ(seen, due ? 1 : 0) << text;
+        if (due) {
+            ++pings;
+            ann->Send(Frame(GNSYS_PING_REPLY, 0, I32Bytes(1)));
+            ASSERT_TRUE(WaitUntil([&] { return HostHeard(1) == Now(); })) << text;
+        }
+        if (Now() - bobHeard < limits.uSilenceMs) {
+            ASSERT_GE(readTo(*bob, text), 0) << text;
+        }
+        m_host.Pump();
+    }
+    EXPECT_EQ(pings, 180 / static_cast<int>(limits.uPingIdleMs / 1000));
+    EXPECT_NE(m_host.session->FindPlayer(1), nullptr);
+    EXPECT_EQ(m_host.session->FindPlayer(2), nullptr);
+    EXPECT_TRUE(m_host.Logged("Bob has left the game"));
+    EXPECT_FALSE(m_host.Logged("Ann has left the game"));
+
+    // A client pings a host it has heard nothing from the same way, however much it sends.
+    platform::net::TcpSocket listener;
+    ASSERT_TRUE(listener.Open() && listener.Bind(kLoopback, 0) && listener.Listen(1));
+    CNetGameSession cid(24, Loopback(listener.LocalPort()));
+    ASSERT_TRUE(cid.SetHostAddress("127.0.0.1"));
+    ASSERT_TRUE(cid.Connect("Cid"));
+    platform::net::TcpSocket accepted;
+    ASSERT_TRUE(WaitUntil([&] { return listener.Accept(&accepted) == platform::net::IoResult::Done; }));
+    RawPeer rawHost;
+    rawHost.Socket() = std::move(accepted);
+    rawHost.Send(Frame(GNSYS_PLAYER_ID, 3, I32Bytes(3)));
+    ASSERT_TRUE(WaitUntil([&] { return cid.GetPlayerId() == 3; }));
+    const uint32_t heard = Now();
+    for (uint32_t sent = 0; sent * 1000 < limits.uPingIdleMs; ++sent) {
+        cid.SendGameSignal(36);
+        EXPECT_EQ(GameMessageId(rawHost.ReadFrame()), 36);
+        m_clock->Advance(1000);
+    }
+    ASSERT_EQ(Now() - heard, limits.uPingIdleMs);
+    EXPECT_EQ(rawHost.ReadFrame(), Frame(GNSYS_PING, 0, I32Bytes(static_cast<int32_t>(Now()))));
+}
+
 TEST_F(SessionLiveness, ALinkGoneSilentIsLostOnBothSidesAfterThirtySecondsAndThePlayerLeavesEverywhere)
 {
     Machine ann, bob;
@@ -155,7 +232,14 @@ TEST_F(SessionLiveness, ALinkGoneSilentIsLostOnBothSidesAfterThirtySecondsAndThe
     m_clock->Advance(1);
     bob.session->SendGameSignal(36);
     bob.session->SendTextMessage("last words", -1, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return HostHeard(2) == Now() && ClientHeard(bob) == Now(); }));
+    // The host has both, and Bob the line back (Ann and Bob have the line the host passed on after the order),
+    // all heard at this time: bytes that were on their way before may have been all that was heard then.
+    ASSERT_TRUE(WaitUntil([&] {
+        ann.Pump();
+        bob.Pump();
+        return Has(ann, "last words", 2) && Has(bob, "last words", 2) && HostHeard(2) == Now() &&
+               ClientHeard(bob) == Now();
+    }));
     relay.Hold();
     const size_t passedToHost = relay.Passed(Relay::kToHost), passedToBob = relay.Passed(Relay::kToClient);
 

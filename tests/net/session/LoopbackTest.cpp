@@ -294,18 +294,21 @@ TEST_F(SessionLoopback, AnEndedFloodersLinesThatWentOutAreAppliedOnTheHostAsEver
     }
     flood->SendWhole(bytes);
     EXPECT_TRUE(flood->SeesClose());
-    ASSERT_TRUE(WaitUntil([&] { return m_host.session->FindConnection(1) == nullptr; }));
+    // Gone, and what it sent that was not passed on is dropped (the connection's two threads end in either order).
+    ASSERT_TRUE(WaitUntil([&] {
+        return m_host.session->FindConnection(1) == nullptr &&
+               m_host.session->QueuedBytesFrom(1) == CTextAllowance::kBurstLines * kGamePacketSize;
+    }));
     m_host.session->SendTextMessage("mark", -1, 0, 0);
     EXPECT_EQ(AppDataBefore(*ann, "mark", 1), static_cast<int>(CTextAllowance::kBurstLines));
 
     // The host applies the lines it passed on, in order, and not the order it never passed on.
-    m_host.Pump();
+    Settle({}, [&] { return m_host.Logged("Flood has left the game"); });
     std::vector<std::pair<std::string, int32_t>> expected;
     for (int i = 0; i < static_cast<int>(CTextAllowance::kBurstLines); ++i)
         expected.push_back({"flood " + std::to_string(i), 1});
     EXPECT_EQ(m_host.lines, expected);
     EXPECT_TRUE(m_host.games.empty());
-    EXPECT_TRUE(m_host.Logged("Flood has left the game"));
 }
 
 TEST_F(SessionLoopback, ADroppedPlayersConnectionIsClosedOnceTheDropIsSent)

@@ -1,4 +1,5 @@
-// Session packets byte for byte, the check every received packet passes, chunking and targeting, clock sync.
+// Session packets byte for byte, the check every received packet passes, chunking and targeting, the host's text
+// allowance and a client's text pacing, clock sync.
 #include "core/util/Compression.h"
 #include "net/session/NetGameSession.h"
 #include "net/session/SessionPackets.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -318,6 +320,49 @@ TEST(SessionTextAllowance, TakesABurstThenFourLinesASecondAndEndsWhoKeepsGoingOv
     EXPECT_EQ(burst(0xFFFFFF00u + 2000), 8);
     allowance.Reset();
     EXPECT_EQ(burst(0xFFFFFF00u + 2000), 8);
+}
+
+// Twenty minutes of a person typing (a line every 2 to 6 s, at times ten pasted at once) over a link that stalls
+// 1 to 25 s every so often, both ways, and lets all it held go at once: every line passes the host's allowance, in
+// order, and none is refused on the way.
+TEST(SessionTextPacer, APersonsLinesOverALinkThatStallsAllPassTheHostsAllowanceInOrder)
+{
+    std::mt19937 random(43);
+    auto between = [&](uint32_t low, uint32_t high) {
+        return std::uniform_int_distribution<uint32_t>(low, high)(random);
+    };
+    CTextPacer pacer;
+    CTextAllowance host;
+    std::deque<std::pair<uint32_t, int>> toHost, toClient; // (when it may arrive, line)
+    uint32_t stalledUntil = 0, nextStall = 20000, nextTyping = 2000;
+    int typed = 0, stalls = 0;
+    std::vector<int> arrived;
+    for (uint32_t now = 1000; now < 1000 + 20 * 60 * 1000; now += 10) {
+        if (now >= nextStall) {
+            stalledUntil = now + between(1000, 25000);
+            nextStall = stalledUntil + between(5000, 40000);
+            ++stalls;
+        }
+        if (now >= nextTyping) {
+            for (int n = between(0, 9) == 0 ? 10 : 1; n > 0; --n, ++typed)
+                ASSERT_TRUE(pacer.Add(Bytes{static_cast<uint8_t>(typed), static_cast<uint8_t>(typed >> 8)}));
+            nextTyping = now + between(2000, 6000);
+        }
+        for (const Bytes& line : pacer.TakeDue(now, 30000))
+            toHost.push_back({now + between(30, 80), line[0] | line[1] << 8});
+        for (; now >= stalledUntil && !toHost.empty() && toHost.front().first <= now; toHost.pop_front()) {
+            ASSERT_EQ(host.OnLine(now), CTextAllowance::EVerdict::Take) << "line " << toHost.front().second;
+            arrived.push_back(toHost.front().second);
+            toClient.push_back({now + between(30, 80), toHost.front().second});
+        }
+        for (; now >= stalledUntil && !toClient.empty() && toClient.front().first <= now; toClient.pop_front())
+            pacer.OnReturned();
+    }
+    EXPECT_GT(stalls, 20);
+    EXPECT_GT(typed, 300);
+    EXPECT_GE(arrived.size() + pacer.Waiting() + toHost.size(), static_cast<size_t>(typed));
+    for (size_t i = 0; i < arrived.size(); ++i)
+        ASSERT_EQ(arrived[i], static_cast<int>(i));
 }
 
 TEST(SessionClockSync, AppliesFirstAtOnceThenAfterTenThenOnlyFromTwentyFive)
