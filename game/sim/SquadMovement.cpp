@@ -38,11 +38,7 @@ void CSquad::MovementStep()
     CSquadServices& services = Services();
     if (services.pOrderSquad == this && m_pSprite && (m_pSprite->m_Placement.Flags & (kSpriteHidden | kSpriteLoaded)))
         services.LeaveTargetingFor(this);
-    if (m_nRequestedState != 0) {
-        int requested = m_nRequestedState;
-        m_nRequestedState = 0;
-        SetState(requested, m_bRequestStop, m_bRequestNotifyEnd, m_bRequestNotifyStart);
-    }
+    TakeRequestedState();
     PositionStep();
     if (m_nFlags & kSqPathRequest) {
         if (m_nFlags & kSqAreaMap) {
@@ -71,6 +67,15 @@ void CSquad::MovementStep()
         if (!filtered && !IsHidden())
             UpdateVisibility();
     }
+}
+
+void CSquad::TakeRequestedState()
+{
+    if (m_nRequestedState == 0)
+        return;
+    const int requested = m_nRequestedState;
+    m_nRequestedState = 0;
+    SetState(requested, m_bRequestStop, m_bRequestNotifyEnd, m_bRequestNotifyStart);
 }
 
 void CSquad::RequestPath()
@@ -279,14 +284,7 @@ void CSquad::PositionStep()
         m_fY = m_fStepTargetY;
     else
         m_fY += m_fVelY;
-    for (CSquad* loaded : m_apLoaded) {
-        if (!loaded)
-            continue;
-        loaded->m_fX = m_fX;
-        loaded->m_fY = m_fY;
-        if (loaded->m_pSprite)
-            loaded->m_pSprite->SetWorldPosition(Trunc(m_fX), Trunc(m_fY));
-    }
+    CarryLoaded(false);
     if (Apart(m_fX, m_fReportedX, 2) || Apart(m_fY, m_fReportedY, 2)) {
         m_fReportedX = m_fX;
         m_fReportedY = m_fY;
@@ -297,6 +295,25 @@ void CSquad::PositionStep()
                 services.Notify(kNotifySquadMoved, loaded, 0);
     }
     PlaceSprite();
+    SeeFromHere();
+}
+
+void CSquad::CarryLoaded(bool sight)
+{
+    for (CSquad* loaded : m_apLoaded) {
+        if (!loaded)
+            continue;
+        loaded->m_fX = m_fX;
+        loaded->m_fY = m_fY;
+        if (loaded->m_pSprite)
+            loaded->m_pSprite->SetWorldPosition(Trunc(m_fX), Trunc(m_fY));
+        if (sight)
+            loaded->SeeFromHere();
+    }
+}
+
+void CSquad::SeeFromHere()
+{
     if (Apart(m_fX, m_fSeenX, 1) || Apart(m_fY, m_fSeenY, 1)) {
         m_fSeenX = m_fX;
         m_fSeenY = m_fY;
@@ -532,9 +549,9 @@ void CSquad::ApplyPosition(float vx, float vy, float tx, float ty, float x, floa
     PlaceSprite();
     // A copy the message put elsewhere is seen from there, as after a step (the old copy kept the sight of where
     // it had been until it moved again).
-    if (Apart(m_fX, m_fSeenX, 1) || Apart(m_fY, m_fSeenY, 1)) {
-        m_fSeenX = m_fX;
-        m_fSeenY = m_fY;
-        m_nVisFlags |= kVisMoved;
-    }
+    SeeFromHere();
+    // What it carries goes with it. (A vehicle that a message put elsewhere left its squads where its steps had
+    // taken them: on a machine that was behind, a unit riding to the incident stood for the rest of the game
+    // where the vehicle had been when the link stalled, and saw from there.)
+    CarryLoaded(true);
 }

@@ -1,6 +1,8 @@
 // Network games over a link that misbehaves, on the shipped demo: a client whose host's bytes are held back
-// while the host stops a squad, joins over a slow link, and joins whose area map fails half-way.
+// while the host stops a squad or places a unit called out with its vehicle, joins over a slow link, and joins
+// whose area map fails half-way.
 #include "core/world/Sprite.h"
+#include "core/world/StationData.h"
 #include "game/app/FileTransfer.h"
 #include "game/sim/Squad.h"
 #include "game/sim/SquadGame.h"
@@ -86,6 +88,55 @@ protected:
             }
             onTurn(ann);
         });
+    }
+    static int Trunc(float value) { return static_cast<int>(value); }
+    // Ticks until `done` (at most a minute of play), without waiting on the links.
+    bool Steps(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            if (done())
+                return true;
+            Tick();
+        }
+        return done();
+    }
+    // The host's copies of a unit called out from a station and of the vehicle that carries it.
+    struct CalledOut {
+        CSquad* car = nullptr;
+        CSquad* unit = nullptr;
+    };
+    // The host's player calls the first line of the first station out (its route driven 30 times as fast) and
+    // the vehicle comes on the tactical map with the unit in it, on Ann's machine too.
+    CalledOut CallOut()
+    {
+        CGame& host = m_players[0]->G();
+        CSquadManager& squads = *host.m_pSquadGame->Scenario();
+        const size_t before = squads.Vehicles().size();
+        for (CSprite* s = host.m_pAreaSprites->GetHead(); s; s = s->m_pNext) {
+            if (s->Kind() != kStationSprite || !s->m_pStationData)
+                continue;
+            s->m_pStationData->m_fRouteSpeed *= 30;
+            if (host.m_pSquadGame->Area()->RequestDispatch(s, 0))
+                break;
+        }
+        CalledOut out;
+        CSquadManager& copies = *m_players[1]->G().m_pSquadGame->Scenario();
+        if (Until([&] { return squads.Vehicles().size() > before && copies.Vehicles().size() > before; })) {
+            out.car = squads.Vehicles().back();
+            out.unit = out.car->m_apLoaded[0];
+        }
+        return out;
+    }
+    // `who` gives the vehicle the order to unload, as the order menu gives it at his copy's place; the host's
+    // copy has let the unit out at the end.
+    void Unload(CalledOut& c, Player& who)
+    {
+        CSquad* copy = who.G().m_pSquadGame->Scenario()->FindSquad(CSquadManager::GetSquadNumber(c.car));
+        ASSERT_TRUE(copy);
+        copy->GiveOrder(who.Id(), kActUnloadAll, Trunc(copy->m_fX), Trunc(copy->m_fY), kSqPathRequest, nullptr);
+        if (&who == m_players[0].get()) {
+            ASSERT_TRUE(Steps([&] { return !c.car->HasLoadedSquads(); }));
+        }
     }
     std::unique_ptr<nettest::Relay> m_relay;
     int m_nMarks = 0;
@@ -262,6 +313,41 @@ TEST_F(LinkTroubleTest, AFileThatFailsHalfWaySaysWhyAndLeavesNoPieceOfIt)
         // The host lets Ann go.
         m_relay.reset();
         EXPECT_TRUE(Until([&] { return !host.G().m_pSession->FindPlayer(1); }));
+    }
+}
+
+// A unit called out from a station rides its vehicle to the incident, where the host places it: out beside the
+// vehicle, or in it. Ann's link from the host stalls while that happens. Once her link flows
+// again every squad stands where the host has it on her machine too, seen by the same agencies.
+TEST_F(LinkTroubleTest, AUnitTheHostPlacesStandsWhereTheHostHasItAfterAStall)
+{
+    struct Case {
+        const char* name;
+        // What happens once the vehicle stands at the incident, Ann's link stalled since it came on the map; the
+        // link flows again after it.
+        std::function<void(CalledOut&)> then;
+        bool out; // the unit ends out of the vehicle
+    };
+    const Case cases[] = {
+        {"the unit stays in its vehicle", [](CalledOut&) {}, false},
+        {"the host's player unloads it", [this](CalledOut& c) { Unload(c, *m_players[0]); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_players.clear();
+        m_relay.reset();
+        StartThroughRelay();
+        CalledOut called = CallOut();
+        ASSERT_TRUE(called.car && called.unit);
+        // Held from the vehicle's entry on the map to its arrival, and over what follows.
+        m_relay->Limit(nettest::Relay::kToClient, 0);
+        ASSERT_TRUE(Steps([&] { return called.car->m_nState == kActNotReady; }));
+        c.then(called);
+        Ticks(50);
+        m_relay->Flow();
+        ASSERT_TRUE(Until([&] { return called.car->HasLoadedSquads() != c.out; }));
+        CatchUp(*m_players[1]);
+        ExpectStandingSquadsAlike(m_players[0]->G(), m_players[1]->G());
     }
 }
 
