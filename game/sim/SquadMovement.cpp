@@ -504,6 +504,9 @@ void CSquad::PlayDriveSound()
 void CSquad::ApplyOrder(int32_t player, int order, CSquad* target)
 {
     CSquadServices& services = Services();
+    // A state change that came before the order is carried out before it, as on every machine. (It waited for
+    // the next movement step: a machine that took both in one poll ended the new order with the old change.)
+    TakeRequestedState();
     // Every machine applies the order at the same point of the stream, and the mover posts where it goes on from.
     Halt();
     if (order == kActEvacuate || order == kActEscort || order == kActTowVehicle || order == kActMoveSlowly ||

@@ -317,7 +317,7 @@ TEST_F(LinkTroubleTest, AFileThatFailsHalfWaySaysWhyAndLeavesNoPieceOfIt)
 }
 
 // A unit called out from a station rides its vehicle to the incident, where the host places it: out beside the
-// vehicle, or in it. Ann's link from the host stalls while that happens. Once her link flows
+// vehicle, or back in and on with it. Ann's link from the host stalls while that happens. Once her link flows
 // again every squad stands where the host has it on her machine too, seen by the same agencies.
 TEST_F(LinkTroubleTest, AUnitTheHostPlacesStandsWhereTheHostHasItAfterAStall)
 {
@@ -331,6 +331,22 @@ TEST_F(LinkTroubleTest, AUnitTheHostPlacesStandsWhereTheHostHasItAfterAStall)
     const Case cases[] = {
         {"the unit stays in its vehicle", [](CalledOut&) {}, false},
         {"the host's player unloads it", [this](CalledOut& c) { Unload(c, *m_players[0]); }, true},
+        {"Ann unloads it, her copy of the vehicle behind", [this](CalledOut& c) { Unload(c, *m_players[1]); }, true},
+        {"it gets back in and the vehicle drives on",
+         [this](CalledOut& c) {
+             m_relay->Flow();
+             Unload(c, *m_players[0]);
+             CatchUp(*m_players[1]);
+             ExpectStandingSquadsAlike(m_players[0]->G(), m_players[1]->G());
+             c.unit->GiveOrder(m_players[0]->Id(), kActGetInVehicle, Trunc(c.car->m_fX), Trunc(c.car->m_fY),
+                               kSqPathRequest, c.car);
+             ASSERT_TRUE(Until([&] { return c.car->HasLoadedSquads(); }));
+             m_relay->Limit(nettest::Relay::kToClient, 0);
+             const int x = Trunc(c.car->m_fX) - 160, y = Trunc(c.car->m_fY);
+             c.car->GiveOrder(m_players[0]->Id(), kActMoveSlowly, x, y, kSqPathRequest, nullptr);
+             ASSERT_TRUE(Steps([&] { return c.car->m_nState == kActIdle && Trunc(c.car->m_fX) == x; }));
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
