@@ -250,6 +250,17 @@ void CSquad::FollowWaypoints()
     if (m_nNextState == kActGetInVehicle && m_pTarget && (m_nFlags & kSqMoving) && m_nLastDestX >= 0 &&
         (Trunc(m_pTarget->m_fX) != m_nLastDestX || Trunc(m_pTarget->m_fY) != m_nLastDestY)) {
         // The vehicle drove off: give up.
+        if (!services.bAuthority) {
+            // Only the host stands a squad idle: this machine stops its copy, tells where, and cancels the order
+            // on every machine. (It used to idle its own copy alone: the host kept the squad on its way to the
+            // vehicle, and told this machine so, for the rest of the game.)
+            Halt();
+            PostPosition(0.0f, 0.0f, m_fX, m_fY);
+            CByteWriter w;
+            w.WriteI32(Number());
+            services.Post(kGmSquadCancel, w.Bytes(), w.Size());
+            return;
+        }
         Stop();
         StopLoopSound();
         if (m_pSprite)

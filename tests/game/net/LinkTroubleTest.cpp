@@ -1,6 +1,6 @@
 // Network games over a link that misbehaves, on the shipped demo: a client whose host's bytes are held back
-// while the host stops a squad or places a unit called out with its vehicle, joins over a slow link, and joins
-// whose area map fails half-way.
+// while the host stops a squad or places a unit called out with its vehicle, a unit that gives up getting in,
+// joins over a slow link, and joins whose area map fails half-way.
 #include "core/world/Sprite.h"
 #include "core/world/StationData.h"
 #include "game/app/FileTransfer.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <regex>
 #include <string>
@@ -229,6 +230,39 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
                         nullptr);
         EXPECT_TRUE(Until([&] { return car->m_fX != stopX || car->m_fY != stopY; }));
     }
+}
+
+// Ann orders a unit into a vehicle that the host's player then drives off: her machine, which moves the unit,
+// sees it and gives up. The unit stands idle where she stopped it, on the host too.
+TEST_F(LinkTroubleTest, AUnitThatGivesUpGettingInStandsIdleWhereItsMoverStoppedIt)
+{
+    StartThroughRelay();
+    Player& host = *m_players[0];
+    Player& ann = *m_players[1];
+    CSquadManager& squads = *host.G().m_pSquadGame->Scenario();
+    CSquad* car = squads.FindSquad(1001);
+    ASSERT_TRUE(car);
+    // The unit farthest from the vehicle: it is still on its way when the vehicle goes.
+    const CSquad* unit = nullptr;
+    auto far = [&](const CSquad* s) { return std::abs(s->m_fX - car->m_fX) + std::abs(s->m_fY - car->m_fY); };
+    for (const CSquad* s : squads.Units())
+        if (!unit || far(s) > far(unit))
+            unit = s;
+    CSquad* copy = ann.G().m_pSquadGame->Scenario()->FindSquad(CSquadManager::GetSquadNumber(unit));
+    ASSERT_TRUE(copy);
+    copy->GiveOrder(ann.Id(), kActGetInVehicle, Trunc(car->m_fX), Trunc(car->m_fY), kSqPathRequest,
+                    ann.G().m_pSquadGame->Scenario()->FindSquad(1001));
+    ASSERT_TRUE(Until([&] { return unit->m_fVelX != 0.0f || unit->m_fVelY != 0.0f; })) << "the host hears it go";
+    const CSquad* other = squads.FindSquad(1002);
+    ASSERT_TRUE(other);
+    car->GiveOrder(host.Id(), kActMoveSlowly, Trunc(other->m_fX), Trunc(other->m_fY), kSqPathRequest, nullptr);
+    ASSERT_TRUE(Until([&] { return copy->m_nState == kActIdle; })) << "Ann's machine gives up";
+    ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle && !(car->m_nFlags & kSqMoving); }));
+    CatchUp(ann);
+    EXPECT_EQ(unit->m_nState, kActIdle);
+    EXPECT_EQ(unit->m_nNextState, 0);
+    EXPECT_EQ(copy->m_nState, kActIdle);
+    ExpectStandingSquadsAlike(host.G(), ann.G());
 }
 
 TEST_F(LinkTroubleTest, AJoinOverASlowLinkShowsWhatComesAndHowFar)
