@@ -203,7 +203,8 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
         Ticks(50);
         CatchUp(ann);
         ASSERT_TRUE(copy->m_nFlags & kSqMoving) << "Ann's copy moves the squad";
-        ASSERT_TRUE(car->m_fVelX != 0.0f || car->m_fVelY != 0.0f) << "the host hears it move";
+        // Her reports of it come to the host after that.
+        ASSERT_TRUE(Until([&] { return car->m_fVelX != 0.0f || car->m_fVelY != 0.0f; })) << "the host hears it move";
 
         m_relay->Limit(nettest::Relay::kToClient, 0);
         CByteWriter w;
