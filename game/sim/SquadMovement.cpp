@@ -75,7 +75,16 @@ void CSquad::TakeRequestedState()
         return;
     const int requested = m_nRequestedState;
     m_nRequestedState = 0;
+    // An order given on this machine that still waits for its path is newer than the change, and keeps its action.
+    // (The change cleared it, the order went out with none, and the squad stood in "Move Slowly" on every machine:
+    // a client behind that heard of a vehicle's arrival as its player ordered it to unload.) A squad that goes
+    // down takes no order.
+    const int ordered = (m_nFlags & kSqPathRequest) ? m_nNextState : 0;
     SetState(requested, m_bRequestStop, m_bRequestNotifyEnd, m_bRequestNotifyStart);
+    if (requested == kActIncapacitated || requested == kActKilled)
+        m_nFlags &= ~(kSqPathRequest | kSqFast);
+    else if (ordered != 0)
+        m_nNextState = ordered;
 }
 
 void CSquad::RequestPath()
