@@ -823,6 +823,10 @@ void CSquad::WorkUnload()
             s->m_nFlags |= kSqPositionChanged;
             s->m_nVisFlags |= kVisFirstPass;
             slot = nullptr;
+            // Every machine's copy stands where it was put, standing still, and is seen from there. (Only the
+            // synchronisation told of it, without a new sight: a machine that had the unit elsewhere kept seeing
+            // from there.)
+            s->PostPosition(0.0f, 0.0f, s->m_fX, s->m_fY);
             Services().Redraw();
             PlayActionSound(21, false, 0.75f);
             break;

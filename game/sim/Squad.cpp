@@ -407,8 +407,10 @@ bool CSquad::LoadState(CByteReader& in)
         if (const RECT* view = Services().pView)
             m_pSprite->UpdateScreenRect(*view);
     }
+    // A client neither follows a path nor asks for one: the host takes the saved ones up again and tells where.
+    // (A path request pending in the save made a client order the squad itself, as the host did.)
     if (!Services().bAuthority)
-        m_nFlags &= ~kSqMoving;
+        m_nFlags &= ~(kSqMoving | kSqPathRequest);
     m_bMovementLoaded = false;
     // The health state is what the sprite's saved marks say, so the first condition check after the load sees no
     // change: a squad that was down does not go down again, and the engine hears of no new injury or kill.

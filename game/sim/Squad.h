@@ -115,6 +115,14 @@ public:
     void BuildWaypoints(const std::vector<CPathPoint>& path, bool showMarkers);
     void FollowWaypoints();
     void PositionStep();
+    // Puts the squads this vehicle carries where it stands; with `sight`, each is seen from there as a squad
+    // that a message put elsewhere.
+    void CarryLoaded(bool sight);
+    // After the squad was put somewhere: when it stands a pixel or more from where it was last seen, it is seen
+    // from here at the next visibility pass.
+    void SeeFromHere();
+    // Carries out the state change a message asked for (the movement step does it, or an order that follows).
+    void TakeRequestedState();
     void UpdateVisibility();
     bool StartStationRoute(int action);
     void PostOrder();

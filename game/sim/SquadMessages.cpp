@@ -86,6 +86,8 @@ void CSquadManager::ApplySyncRecords(const uint8_t* payload, size_t length)
             s->m_fY = static_cast<float>(f[11]);
             if (s->m_pSprite)
                 s->m_pSprite->SetWorldPosition(f[10], f[11]);
+            // Seen from where it now stands (the old record left the sight of where it had been).
+            s->SeeFromHere();
             Services().Redraw();
         }
         common(s, f);
@@ -387,13 +389,7 @@ void CSquadManager::ApplySquadDeployed(const uint8_t* payload, size_t length)
     squad->m_fReportedY = squad->m_fSeenY = squad->m_fY;
     squad->PlaceSprite();
     TransferSquad(squad);
-    for (CSquad* loaded : squad->m_apLoaded) {
-        if (!loaded)
-            continue;
-        loaded->m_fX = squad->m_fX;
-        loaded->m_fY = squad->m_fY;
-        loaded->PlaceSprite();
-    }
+    squad->CarryLoaded(true);
     if (squad->m_pUnitRecord)
         squad->m_pUnitRecord->m_fSpeed = FloatFromBits(speed);
     if (tx == -1 || ty == -1) {
@@ -443,6 +439,8 @@ void CSquadManager::ApplySquadAtStation(const uint8_t* payload, size_t length)
         squad->m_fReportedX = squad->m_fSeenX = squad->m_fX;
         squad->m_fReportedY = squad->m_fSeenY = squad->m_fY;
         squad->PlaceSprite();
+        // What it carries comes along (it stood where the vehicle had left the tactical map).
+        squad->CarryLoaded(true);
     }
     squad->SetState(kActIdle, true, true, true);
     squad->m_nNextState = kActReturnToStation;

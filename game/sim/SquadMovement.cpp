@@ -38,11 +38,7 @@ void CSquad::MovementStep()
     CSquadServices& services = Services();
     if (services.pOrderSquad == this && m_pSprite && (m_pSprite->m_Placement.Flags & (kSpriteHidden | kSpriteLoaded)))
         services.LeaveTargetingFor(this);
-    if (m_nRequestedState != 0) {
-        int requested = m_nRequestedState;
-        m_nRequestedState = 0;
-        SetState(requested, m_bRequestStop, m_bRequestNotifyEnd, m_bRequestNotifyStart);
-    }
+    TakeRequestedState();
     PositionStep();
     if (m_nFlags & kSqPathRequest) {
         if (m_nFlags & kSqAreaMap) {
@@ -71,6 +67,24 @@ void CSquad::MovementStep()
         if (!filtered && !IsHidden())
             UpdateVisibility();
     }
+}
+
+void CSquad::TakeRequestedState()
+{
+    if (m_nRequestedState == 0)
+        return;
+    const int requested = m_nRequestedState;
+    m_nRequestedState = 0;
+    // An order given on this machine that still waits for its path is newer than the change, and keeps its action.
+    // (The change cleared it, the order went out with none, and the squad stood in "Move Slowly" on every machine:
+    // a client behind that heard of a vehicle's arrival as its player ordered it to unload.) A squad that goes
+    // down takes no order.
+    const int ordered = (m_nFlags & kSqPathRequest) ? m_nNextState : 0;
+    SetState(requested, m_bRequestStop, m_bRequestNotifyEnd, m_bRequestNotifyStart);
+    if (requested == kActIncapacitated || requested == kActKilled)
+        m_nFlags &= ~(kSqPathRequest | kSqFast);
+    else if (ordered != 0)
+        m_nNextState = ordered;
 }
 
 void CSquad::RequestPath()
@@ -245,6 +259,17 @@ void CSquad::FollowWaypoints()
     if (m_nNextState == kActGetInVehicle && m_pTarget && (m_nFlags & kSqMoving) && m_nLastDestX >= 0 &&
         (Trunc(m_pTarget->m_fX) != m_nLastDestX || Trunc(m_pTarget->m_fY) != m_nLastDestY)) {
         // The vehicle drove off: give up.
+        if (!services.bAuthority) {
+            // Only the host stands a squad idle: this machine stops its copy, tells where, and cancels the order
+            // on every machine. (It used to idle its own copy alone: the host kept the squad on its way to the
+            // vehicle, and told this machine so, for the rest of the game.)
+            Halt();
+            PostPosition(0.0f, 0.0f, m_fX, m_fY);
+            CByteWriter w;
+            w.WriteI32(Number());
+            services.Post(kGmSquadCancel, w.Bytes(), w.Size());
+            return;
+        }
         Stop();
         StopLoopSound();
         if (m_pSprite)
@@ -279,14 +304,7 @@ void CSquad::PositionStep()
         m_fY = m_fStepTargetY;
     else
         m_fY += m_fVelY;
-    for (CSquad* loaded : m_apLoaded) {
-        if (!loaded)
-            continue;
-        loaded->m_fX = m_fX;
-        loaded->m_fY = m_fY;
-        if (loaded->m_pSprite)
-            loaded->m_pSprite->SetWorldPosition(Trunc(m_fX), Trunc(m_fY));
-    }
+    CarryLoaded(false);
     if (Apart(m_fX, m_fReportedX, 2) || Apart(m_fY, m_fReportedY, 2)) {
         m_fReportedX = m_fX;
         m_fReportedY = m_fY;
@@ -297,6 +315,25 @@ void CSquad::PositionStep()
                 services.Notify(kNotifySquadMoved, loaded, 0);
     }
     PlaceSprite();
+    SeeFromHere();
+}
+
+void CSquad::CarryLoaded(bool sight)
+{
+    for (CSquad* loaded : m_apLoaded) {
+        if (!loaded)
+            continue;
+        loaded->m_fX = m_fX;
+        loaded->m_fY = m_fY;
+        if (loaded->m_pSprite)
+            loaded->m_pSprite->SetWorldPosition(Trunc(m_fX), Trunc(m_fY));
+        if (sight)
+            loaded->SeeFromHere();
+    }
+}
+
+void CSquad::SeeFromHere()
+{
     if (Apart(m_fX, m_fSeenX, 1) || Apart(m_fY, m_fSeenY, 1)) {
         m_fSeenX = m_fX;
         m_fSeenY = m_fY;
@@ -487,6 +524,9 @@ void CSquad::PlayDriveSound()
 void CSquad::ApplyOrder(int32_t player, int order, CSquad* target)
 {
     CSquadServices& services = Services();
+    // A state change that came before the order is carried out before it, as on every machine. (It waited for
+    // the next movement step: a machine that took both in one poll ended the new order with the old change.)
+    TakeRequestedState();
     // Every machine applies the order at the same point of the stream, and the mover posts where it goes on from.
     Halt();
     if (order == kActEvacuate || order == kActEscort || order == kActTowVehicle || order == kActMoveSlowly ||
@@ -532,9 +572,9 @@ void CSquad::ApplyPosition(float vx, float vy, float tx, float ty, float x, floa
     PlaceSprite();
     // A copy the message put elsewhere is seen from there, as after a step (the old copy kept the sight of where
     // it had been until it moved again).
-    if (Apart(m_fX, m_fSeenX, 1) || Apart(m_fY, m_fSeenY, 1)) {
-        m_fSeenX = m_fX;
-        m_fSeenY = m_fY;
-        m_nVisFlags |= kVisMoved;
-    }
+    SeeFromHere();
+    // What it carries goes with it. (A vehicle that a message put elsewhere left its squads where its steps had
+    // taken them: on a machine that was behind, a unit riding to the incident stood for the rest of the game
+    // where the vehicle had been when the link stalled, and saw from there.)
+    CarryLoaded(true);
 }

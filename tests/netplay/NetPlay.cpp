@@ -1,6 +1,9 @@
 // zr-netplay: the real game, headless, hosting or joining through the lobby's quick starts and driven by a
 // script; it prints its mode changes and log lines, so a test can run several of them against each other.
 #include "core/world/Map2DLinked.h"
+#include "core/world/Sprite.h"
+#include "core/world/SpriteManager.h"
+#include "core/world/StationData.h"
 #include "game/app/Entry.h"
 #include "game/rules/RulesGame.h"
 #include "game/screens/debrief/DeBriefIF.h"
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,7 +52,7 @@ struct Options {
     std::string strScript;
 };
 
-// A script of one command a line; each waits (at most a minute) until it is done.
+// A script of one command a line; each waits (at most a minute, or what "patience" set) until it is done.
 class CScript {
 public:
     CScript(const Options& options, std::vector<std::string> lines) : m_options(options), m_aLines(std::move(lines)) {}
@@ -58,6 +62,7 @@ public:
     {
         Watch(game);
         ReportMode(game);
+        WatchCalled(game);
         if (g_bStop) {
             game.m_uMode |= kModeQuit;
             return;
@@ -78,7 +83,7 @@ public:
             std::fflush(stdout);
             ++m_nLine;
             m_bLineStarted = false;
-        } else if (now - m_uLineStarted > 60000) {
+        } else if (now - m_uLineStarted > m_uPatience) {
             CSquad* squad = FirstUnit(game);
             std::printf("timeout %s (mode 0x%x, roles 0x%x, squad at %.1f,%.1f state %d)\n", m_aLines[m_nLine].c_str(),
                         game.m_uMode, game.GetLocalRoleFlags(), squad ? squad->m_fX : -1.0f,
@@ -212,7 +217,11 @@ private:
     }
 
     bool Run(CGame& game, const std::string& line);
+    bool RunCalled(CGame& game, const std::string& word, const std::string& rest);
     bool Order(CGame& game, size_t index, int distance);
+    void WatchCalled(CGame& game);
+    static std::vector<CSquad*> Called(CGame& game, bool area);
+    static void PrintPlaces(CGame& game);
     static bool AllStill(CGame& game);
     static void PrintSquads(CGame& game);
     static void PrintMoving(CGame& game);
@@ -229,7 +238,9 @@ private:
     bool m_bWatching = false;
     std::vector<std::string> m_aSeen;
     float m_fStartX = -1, m_fStartY = -1;
-    size_t m_nWatched = 0; // the squad wait-moved looks at
+    size_t m_nWatched = 0;                  // the squad wait-moved looks at
+    uint32_t m_uPatience = 60000;           // how long a line may wait
+    std::map<int32_t, int> m_aCalledStates; // the last state printed of each called vehicle on the tactical map
 };
 
 bool CScript::Run(CGame& game, const std::string& line)
@@ -355,6 +366,12 @@ bool CScript::Run(CGame& game, const std::string& line)
     }
     if (word == "serve")
         return false; // until a signal ends the program
+    if (word == "patience") {
+        m_uPatience = static_cast<uint32_t>(std::atoi(rest.c_str())) * 1000u;
+        return true;
+    }
+    if (word == "dispatch" || word == "wait-called" || word == "unload-called" || word == "places")
+        return RunCalled(game, word, rest);
     std::printf("unknown command %s\n", line.c_str());
     std::exit(2);
 }
@@ -447,6 +464,114 @@ bool CScript::Order(CGame& game, size_t index, int distance)
         }
     }
     return false;
+}
+
+// Squads called out from stations (vehicles, with the units they carried out) and every squad's place:
+//   dispatch LINE        the first station that can sends line LINE out, as its menu's choice does;
+//   wait-called ready    every vehicle called out stands idle at the incident (its wait over);
+//   wait-called out N    N units called out stand idle out of their vehicles on the tactical map;
+//   unload-called        the first called vehicle on the tactical map that carries a squad is ordered to unload
+//                        through the order menu, at its place on this machine;
+//   places               one line a squad of both maps, vehicles too, and whether it rides in a vehicle.
+bool CScript::RunCalled(CGame& game, const std::string& word, const std::string& rest)
+{
+    if (!game.m_pSquadGame)
+        return false;
+    if (word == "places") {
+        PrintPlaces(game);
+        return true;
+    }
+    if (!(game.m_uMode & kModeRunning) || !game.m_pAreaSprites || !game.m_pSquadGame->Scenario() ||
+        !game.m_pSquadGame->Area())
+        return false;
+    if (word == "dispatch") {
+        const int line = std::atoi(rest.c_str());
+        for (CSprite* s = game.m_pAreaSprites->GetHead(); s; s = s->m_pNext) {
+            if (s->Kind() == kStationSprite && s->m_pStationData &&
+                game.m_pSquadGame->Area()->RequestDispatch(s, line)) {
+                std::printf("dispatch from station %d line %d\n", s->m_Placement.ServiceId, line);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (word == "wait-called") {
+        const std::vector<CSquad*> tactical = Called(game, false);
+        if (rest == "ready") {
+            if (tactical.empty() || !Called(game, true).empty())
+                return false;
+            for (CSquad* v : tactical)
+                if (v->m_nState != kActIdle || v->m_nRequestedState != 0 || (v->m_nFlags & (kSqDeploying | kSqMoving)))
+                    return false;
+            return true;
+        }
+        if (rest.rfind("out ", 0) != 0) {
+            std::printf("unknown command wait-called %s\n", rest.c_str());
+            std::exit(2);
+        }
+        int out = 0;
+        for (CSquad* u : game.m_pSquadGame->Scenario()->Units())
+            out += u->m_pHomeStation && !u->IsLoaded() && u->m_nState == kActIdle && !(u->m_nFlags & kSqMoving);
+        return out >= std::atoi(Rest(rest).c_str());
+    }
+    // unload-called
+    for (CSquad* v : Called(game, false)) {
+        if (!v->HasLoadedSquads())
+            continue;
+        game.SelectSquad(v);
+        game.m_nInputState = 1;
+        game.OnOrderMenuChoice(kActUnloadAll);
+        std::printf("order unload to squad %d at %.9g %.9g\n", CSquadManager::GetSquadNumber(v), v->m_fX, v->m_fY);
+        return true;
+    }
+    return false;
+}
+
+// The vehicles called out from stations, on the area map or on the tactical map.
+std::vector<CSquad*> CScript::Called(CGame& game, bool area)
+{
+    std::vector<CSquad*> called;
+    CSquadManager* manager = area ? game.m_pSquadGame->Area() : game.m_pSquadGame->Scenario();
+    if (manager)
+        for (CSquad* v : manager->Vehicles())
+            if (v->m_pHomeStation)
+                called.push_back(v);
+    return called;
+}
+
+// Prints "called NUMBER state S at X Y" when a called vehicle comes on the tactical map and at each change of its
+// state there.
+void CScript::WatchCalled(CGame& game)
+{
+    if (!game.m_pSquadGame || !(game.m_uMode & kModeRunning))
+        return;
+    for (CSquad* v : Called(game, false)) {
+        const int32_t number = CSquadManager::GetSquadNumber(v);
+        const auto it = m_aCalledStates.find(number);
+        if (it != m_aCalledStates.end() && it->second == v->m_nState)
+            continue;
+        m_aCalledStates[number] = v->m_nState;
+        std::printf("called %d state %d at %.9g %.9g\n", number, static_cast<int>(v->m_nState), v->m_fX, v->m_fY);
+        std::fflush(stdout);
+    }
+}
+
+// "place MAP NUMBER X Y state S loaded L called C" for every unit and vehicle of both maps (C: called out from a
+// station), then "places end"; the state is the one a change already received puts it in, as for "squads".
+void CScript::PrintPlaces(CGame& game)
+{
+    for (CSquadManager* manager : {game.m_pSquadGame->Scenario(), game.m_pSquadGame->Area()}) {
+        if (!manager)
+            continue;
+        for (const auto* list : {&manager->Units(), &manager->Vehicles()})
+            for (CSquad* squad : *list) {
+                const int state = squad->m_nRequestedState != 0 ? squad->m_nRequestedState : squad->m_nState;
+                std::printf("place %s %d %.9g %.9g state %d loaded %d called %d\n",
+                            squad->OnAreaMap() ? "area" : "tactical", CSquadManager::GetSquadNumber(squad), squad->m_fX,
+                            squad->m_fY, state, squad->IsLoaded() ? 1 : 0, squad->m_pHomeStation ? 1 : 0);
+            }
+    }
+    std::printf("places end\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& o)

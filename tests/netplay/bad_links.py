@@ -5,20 +5,28 @@ to the end and the de-briefing. Each client reaches the host through a relay in 
 chunk 30-80 ms and now and then stalls its link for 2-8 s, most often after letting part of a frame through. Cid's
 link then goes silent both ways with nothing closed, as on a pulled cable.
 
-Checked: each joining lobby shows how far the area map has come. At the end: Ann and Bob hold the host's squads
-(positions and states), its de-briefing figures and its message log ("ZR-Log.txt" from the host's first order on:
-a machine writes the file from the game's start signal, and stamps event lines with its own game time, so the lines
-before and the stamps are reported, not compared); "Cid has left the game" shows on the host, Ann and Bob within
-45 s of the silence and not before 30 s without a byte, and Cid's own program shows "Host has left the game";
-every process exits 0.
+The host calls two units out of the police station with their vehicles as play starts; they drive the area map's
+route, enter the tactical map and wait at the incident ("Not Ready") for a minute. Ann's and Bob's links are held
+while the first drives to the incident, Bob's as it arrives, and both as Ann (her copy perhaps behind) orders the
+first vehicle to unload; the other unit stays in its vehicle.
+
+Checked: each joining lobby shows how far the area map has come; a link was held while a called vehicle drove to the
+incident with its unit. At the end: every idle squad of the host's, vehicles and units in or out of them, stands
+within 5 units of the host's place on Ann's and Bob's machines, a unit called out among them idle out of its
+vehicle; Ann and Bob hold the host's squads (positions and states), its de-briefing figures and its message log
+("ZR-Log.txt" from the host's first order on: a machine writes the file from the game's start signal, and stamps
+event lines with its own game time, so the lines before and the stamps are reported, not compared); "Cid has left
+the game" shows on the host, Ann and Bob within 45 s of the silence and not before 30 s without a byte, and Cid's own
+program shows "Host has left the game"; every process exits 0.
 
 With --silent-chat, another game instead (check_chat_through_silence): a host, Ann and Bob in play, Bob's link
 (delayed, never stalled) silent both ways for 25 s while Bob and the host each type a line every 2.5 s. Checked:
 every one of those lines shows once, in order, on every machine and in every "ZR-Log.txt", no one is told a line
 was not sent or passed on, no one leaves, and every process exits 0.
 
-Not run by CTest: the silence alone takes 30 s to be noticed, and with the stalls a run lasts 40 to 60 s. Run it
-by hand after a build (--seed repeats the relays' choices, not the processes' timing):
+Not run by CTest: the silence alone takes 30 s to be noticed, and the called vehicles' trip and wait make a run
+last about four minutes (the --silent-chat game about 35 s). Run it by hand after a build (--seed repeats the
+relays' choices, not the processes' timing):
     tests/netplay/bad_links.py --netplay build/tests/netplay/zr-netplay --make-data build/tools/make-demo-data \\
         --source data [--seed N] [--keep DIR] [--silent-chat]
 """
@@ -40,7 +48,7 @@ import time
 
 import netplay_process
 
-LIMIT = 240  # seconds for the whole run; every wait below is bounded by it
+LIMIT = 420  # seconds for the whole run; every wait below is bounded by it
 SILENCE_NOTICE = 45  # seconds within which the silent machine must be shown as gone
 LIVENESS = 30  # seconds of silence after which a connection is lost
 
@@ -54,6 +62,8 @@ squads
 wait-log Ann in play
 wait-log Bob in play
 wait-log Cid in play
+dispatch 0
+dispatch 0
 order 0 288
 chat Host ordered
 wait-moved
@@ -65,11 +75,18 @@ chat Host cancelled
 wait-log Cid has left the game
 wait-log Ann saw Cid leave
 wait-log Bob saw Cid leave
+patience 240
+wait-called ready
+patience 60
+chat Host sees the called vehicles ready
+wait-log Ann unloaded
+wait-called out 1
 wait-still
 squads
 post 50
 wait-mode debrief
 squads
+places
 results
 wait-log Ann at the de-briefing
 wait-log Bob at the de-briefing
@@ -91,8 +108,14 @@ cancel 1
 chat Ann cancelled
 wait-log Cid has left the game
 chat Ann saw Cid leave
+patience 240
+wait-log Host sees the called vehicles ready
+patience 60
+unload-called
+chat Ann unloaded
 wait-mode debrief
 squads
+places
 results
 chat Ann at the de-briefing
 wait-log Bob at the de-briefing
@@ -110,8 +133,11 @@ wait-moved
 chat Bob ordered
 wait-log Cid has left the game
 chat Bob saw Cid leave
+patience 300
 wait-mode debrief
+patience 60
 squads
+places
 results
 chat Bob at the de-briefing
 wait-log Ann at the de-briefing
@@ -202,6 +228,7 @@ class Link:
         self.split_stall = 0.0
         self.stalls = 0
         self.mid_frame_stalls = 0
+        self.holds = []  # (start, end, why) of each stall the script asked for
         self.last_pass = [0.0, 0.0]  # when bytes last passed to the host, and to the client
         self.socks = []
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -342,6 +369,15 @@ class Link:
                         self._start_stall(self.split_stall, mid_frame=False)
                 flow_until = self.stall_until + self.rng.uniform(3.0, 8.0)
 
+    def hold(self, seconds, why):
+        """Stalls the link both ways for `seconds` from now (a stall that lasts longer already is kept)."""
+        with self.cond:
+            now = time.monotonic()
+            self.stall_until = max(self.stall_until, now + seconds)
+            self.holds.append((now, self.stall_until, why))
+            self.report(f"relay {self.name}: held {self.stall_until - now:.1f} s ({why})")
+            self.cond.notify_all()
+
     def go_silent(self):
         with self.cond:
             self.silent = True
@@ -357,6 +393,87 @@ class Link:
                 s.close()
             except OSError:
                 pass
+
+
+PLACE_NEAR = 5  # units from the host's place within which every idle squad stands on every client
+
+
+def hold_links_for_called(players, links, deadline):
+    """In a thread of its own, holds links while the host's called vehicles come with their units: Ann's and Bob's
+    as the first comes on the tactical map, Bob's as one arrives at the incident, Bob's and Ann's as Ann orders the
+    unload (her copy of the vehicle may be behind)."""
+    steps = [
+        ("host", "called ", None, {"ann": 8.0, "bob": 8.0}, "a called vehicle drives to the incident"),
+        ("host", "called ", " state 36 ", {"bob": 8.0}, "a called vehicle arrives"),
+        ("ann", "order unload ", None, {"bob": 6.0, "ann": 4.0}, "Ann orders the unload"),
+    ]
+
+    def run():
+        for who, prefix, within, holds, why in steps:
+            if not players[who].wait_line(prefix, deadline, within=within):
+                return
+            for name, seconds in holds.items():
+                links[name].hold(seconds, why)
+
+    threading.Thread(target=run, daemon=True).start()
+
+
+def last_places(player):
+    """The places the program printed last, {(map, number): (x, y, state, loaded, called)}, or None."""
+    texts = player.texts()
+    if "places end" not in texts:
+        return None
+    j = len(texts) - 1 - texts[::-1].index("places end")
+    places = {}
+    while j > 0 and texts[j - 1].startswith("place "):
+        j -= 1
+        f = texts[j].split()  # place MAP NUMBER X Y state S loaded L called C
+        places[(f[1], int(f[2]))] = (float(f[3]), float(f[4]), int(f[6]), int(f[8]), int(f[10]))
+    return places
+
+
+def check_called_while_held(host, links, note):
+    """Why no link was held while a called vehicle drove to the incident with its unit, or None."""
+    with host.cond:
+        texts = [(when, text) for when, text in host.lines if text.startswith("called ")]
+    came = texts[0][0] if texts else None
+    arrived = next((when for when, text in texts if " state 36 " in text), None)
+    if came is None or arrived is None:
+        return "no vehicle called out came to the incident"
+    held = [f"{link.name} {why} {start - came:+.1f} s to {end - came:+.1f} s"
+            for link in links.values() for start, end, why in link.holds if start < arrived and end > came]
+    note(f"a called vehicle drove to the incident in {arrived - came:.1f} s; links held meanwhile "
+         f"(from its entry): {held}")
+    return None if held else "no link was held while the called vehicle drove to the incident"
+
+
+def check_idle_places(players, names, note):
+    """Why an idle squad of the host's, units out of vehicles and in them included, does not stand within
+    PLACE_NEAR of the host's place on a client, or None. Among them, at least one unit called out with its vehicle
+    stands idle out of it."""
+    theirs = {name: last_places(players[name]) for name in names}
+    ours = last_places(players["host"])
+    if not ours or not all(theirs.values()):
+        return "the host or a client printed no places at its de-briefing"
+    idle = {key: v for key, v in ours.items() if v[2] == 1}
+    called = sorted(key for key, v in idle.items() if v[4] and key[1] < 1000)
+    if not any(not idle[key][3] for key in called):
+        return f"no unit called out stood idle out of its vehicle on the host: {called}"
+
+    def apart(a, b):
+        return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5
+
+    why = []
+    for name, places in theirs.items():
+        missing = [key for key in idle if key not in places]
+        why += [f"{name} lacks the host's idle squad {key}" for key in missing]
+        off = {key: apart(places[key], v) for key, v in idle.items() if key in places}
+        why += [f"{name}'s idle squad {key}{' (in a vehicle)' if idle[key][3] else ''} stands {d:.1f} from the "
+                f"host's place: {places[key][:2]} against {idle[key][:2]}" for key, d in off.items() if d > PLACE_NEAR]
+        note(f"{name}: {len(off)} idle squads, at most {max(off.values(), default=0):.2f} from the host's places; "
+             "units called out: " + ", ".join(f"{key[1]} {'in its vehicle' if idle[key][3] else 'out'} "
+                                              f"{off.get(key, -1):.2f} off" for key in called))
+    return "; ".join(why) if why else None
 
 
 SYNC_LINE = "Msg,Black,Host:  Host ordered"  # every player runs in play before this line reaches it
@@ -615,6 +732,8 @@ def main():
                 fail(f"{name} did not join")
             note(f"{name} joined")
 
+        hold_links_for_called(players, links, deadline)
+
         # Each joining lobby told how far the area map had come, up to the whole.
         for name in ("ann", "bob", "cid"):
             with players[name].cond:
@@ -680,6 +799,9 @@ def main():
                 failures.append(f"{name}'s de-briefing differs: {results} against the host's {host_results}")
         note(f"squads compared: {len(host_squads)}; de-briefing: "
              f"{next((r for r in host_results if r.startswith('debrief-shown')), '')}")
+        for why in (check_called_while_held(host, links, note), check_idle_places(players, ("ann", "bob"), note)):
+            if why:
+                failures.append(why)
 
         host_log = read_log(os.path.join(folders["host"], "ZR-Log.txt"))
         if host_log is None:

@@ -1,6 +1,8 @@
 // Network games over a link that misbehaves, on the shipped demo: a client whose host's bytes are held back
-// while the host stops a squad, joins over a slow link, and joins whose area map fails half-way.
+// while the host stops a squad or places a unit called out with its vehicle, a unit that gives up getting in,
+// joins over a slow link, and joins whose area map fails half-way.
 #include "core/world/Sprite.h"
+#include "core/world/StationData.h"
 #include "game/app/FileTransfer.h"
 #include "game/sim/Squad.h"
 #include "game/sim/SquadGame.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <regex>
 #include <string>
@@ -87,6 +90,55 @@ protected:
             onTurn(ann);
         });
     }
+    static int Trunc(float value) { return static_cast<int>(value); }
+    // Ticks until `done` (at most a minute of play), without waiting on the links.
+    bool Steps(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            if (done())
+                return true;
+            Tick();
+        }
+        return done();
+    }
+    // The host's copies of a unit called out from a station and of the vehicle that carries it.
+    struct CalledOut {
+        CSquad* car = nullptr;
+        CSquad* unit = nullptr;
+    };
+    // The host's player calls the first line of the first station out (its route driven 30 times as fast) and
+    // the vehicle comes on the tactical map with the unit in it, on Ann's machine too.
+    CalledOut CallOut()
+    {
+        CGame& host = m_players[0]->G();
+        CSquadManager& squads = *host.m_pSquadGame->Scenario();
+        const size_t before = squads.Vehicles().size();
+        for (CSprite* s = host.m_pAreaSprites->GetHead(); s; s = s->m_pNext) {
+            if (s->Kind() != kStationSprite || !s->m_pStationData)
+                continue;
+            s->m_pStationData->m_fRouteSpeed *= 30;
+            if (host.m_pSquadGame->Area()->RequestDispatch(s, 0))
+                break;
+        }
+        CalledOut out;
+        CSquadManager& copies = *m_players[1]->G().m_pSquadGame->Scenario();
+        if (Until([&] { return squads.Vehicles().size() > before && copies.Vehicles().size() > before; })) {
+            out.car = squads.Vehicles().back();
+            out.unit = out.car->m_apLoaded[0];
+        }
+        return out;
+    }
+    // `who` gives the vehicle the order to unload, as the order menu gives it at his copy's place; the host's
+    // copy has let the unit out at the end.
+    void Unload(CalledOut& c, Player& who)
+    {
+        CSquad* copy = who.G().m_pSquadGame->Scenario()->FindSquad(CSquadManager::GetSquadNumber(c.car));
+        ASSERT_TRUE(copy);
+        copy->GiveOrder(who.Id(), kActUnloadAll, Trunc(copy->m_fX), Trunc(copy->m_fY), kSqPathRequest, nullptr);
+        if (&who == m_players[0].get()) {
+            ASSERT_TRUE(Steps([&] { return !c.car->HasLoadedSquads(); }));
+        }
+    }
     std::unique_ptr<nettest::Relay> m_relay;
     int m_nMarks = 0;
 };
@@ -151,7 +203,8 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
         Ticks(50);
         CatchUp(ann);
         ASSERT_TRUE(copy->m_nFlags & kSqMoving) << "Ann's copy moves the squad";
-        ASSERT_TRUE(car->m_fVelX != 0.0f || car->m_fVelY != 0.0f) << "the host hears it move";
+        // Her reports of it come to the host after that.
+        ASSERT_TRUE(Until([&] { return car->m_fVelX != 0.0f || car->m_fVelY != 0.0f; })) << "the host hears it move";
 
         m_relay->Limit(nettest::Relay::kToClient, 0);
         CByteWriter w;
@@ -178,6 +231,39 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
                         nullptr);
         EXPECT_TRUE(Until([&] { return car->m_fX != stopX || car->m_fY != stopY; }));
     }
+}
+
+// Ann orders a unit into a vehicle that the host's player then drives off: her machine, which moves the unit,
+// sees it and gives up. The unit stands idle where she stopped it, on the host too.
+TEST_F(LinkTroubleTest, AUnitThatGivesUpGettingInStandsIdleWhereItsMoverStoppedIt)
+{
+    StartThroughRelay();
+    Player& host = *m_players[0];
+    Player& ann = *m_players[1];
+    CSquadManager& squads = *host.G().m_pSquadGame->Scenario();
+    CSquad* car = squads.FindSquad(1001);
+    ASSERT_TRUE(car);
+    // The unit farthest from the vehicle: it is still on its way when the vehicle goes.
+    const CSquad* unit = nullptr;
+    auto far = [&](const CSquad* s) { return std::abs(s->m_fX - car->m_fX) + std::abs(s->m_fY - car->m_fY); };
+    for (const CSquad* s : squads.Units())
+        if (!unit || far(s) > far(unit))
+            unit = s;
+    CSquad* copy = ann.G().m_pSquadGame->Scenario()->FindSquad(CSquadManager::GetSquadNumber(unit));
+    ASSERT_TRUE(copy);
+    copy->GiveOrder(ann.Id(), kActGetInVehicle, Trunc(car->m_fX), Trunc(car->m_fY), kSqPathRequest,
+                    ann.G().m_pSquadGame->Scenario()->FindSquad(1001));
+    ASSERT_TRUE(Until([&] { return unit->m_fVelX != 0.0f || unit->m_fVelY != 0.0f; })) << "the host hears it go";
+    const CSquad* other = squads.FindSquad(1002);
+    ASSERT_TRUE(other);
+    car->GiveOrder(host.Id(), kActMoveSlowly, Trunc(other->m_fX), Trunc(other->m_fY), kSqPathRequest, nullptr);
+    ASSERT_TRUE(Until([&] { return copy->m_nState == kActIdle; })) << "Ann's machine gives up";
+    ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle && !(car->m_nFlags & kSqMoving); }));
+    CatchUp(ann);
+    EXPECT_EQ(unit->m_nState, kActIdle);
+    EXPECT_EQ(unit->m_nNextState, 0);
+    EXPECT_EQ(copy->m_nState, kActIdle);
+    ExpectStandingSquadsAlike(host.G(), ann.G());
 }
 
 TEST_F(LinkTroubleTest, AJoinOverASlowLinkShowsWhatComesAndHowFar)
@@ -262,6 +348,57 @@ TEST_F(LinkTroubleTest, AFileThatFailsHalfWaySaysWhyAndLeavesNoPieceOfIt)
         // The host lets Ann go.
         m_relay.reset();
         EXPECT_TRUE(Until([&] { return !host.G().m_pSession->FindPlayer(1); }));
+    }
+}
+
+// A unit called out from a station rides its vehicle to the incident, where the host places it: out beside the
+// vehicle, or back in and on with it. Ann's link from the host stalls while that happens. Once her link flows
+// again every squad stands where the host has it on her machine too, seen by the same agencies.
+TEST_F(LinkTroubleTest, AUnitTheHostPlacesStandsWhereTheHostHasItAfterAStall)
+{
+    struct Case {
+        const char* name;
+        // What happens once the vehicle stands at the incident, Ann's link stalled since it came on the map; the
+        // link flows again after it.
+        std::function<void(CalledOut&)> then;
+        bool out; // the unit ends out of the vehicle
+    };
+    const Case cases[] = {
+        {"the unit stays in its vehicle", [](CalledOut&) {}, false},
+        {"the host's player unloads it", [this](CalledOut& c) { Unload(c, *m_players[0]); }, true},
+        {"Ann unloads it, her copy of the vehicle behind", [this](CalledOut& c) { Unload(c, *m_players[1]); }, true},
+        {"it gets back in and the vehicle drives on",
+         [this](CalledOut& c) {
+             m_relay->Flow();
+             Unload(c, *m_players[0]);
+             CatchUp(*m_players[1]);
+             ExpectStandingSquadsAlike(m_players[0]->G(), m_players[1]->G());
+             c.unit->GiveOrder(m_players[0]->Id(), kActGetInVehicle, Trunc(c.car->m_fX), Trunc(c.car->m_fY),
+                               kSqPathRequest, c.car);
+             ASSERT_TRUE(Until([&] { return c.car->HasLoadedSquads(); }));
+             m_relay->Limit(nettest::Relay::kToClient, 0);
+             const int x = Trunc(c.car->m_fX) - 160, y = Trunc(c.car->m_fY);
+             c.car->GiveOrder(m_players[0]->Id(), kActMoveSlowly, x, y, kSqPathRequest, nullptr);
+             ASSERT_TRUE(Steps([&] { return c.car->m_nState == kActIdle && Trunc(c.car->m_fX) == x; }));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_players.clear();
+        m_relay.reset();
+        StartThroughRelay();
+        CalledOut called = CallOut();
+        ASSERT_TRUE(called.car && called.unit);
+        // Held from the vehicle's entry on the map to its arrival, and over what follows.
+        m_relay->Limit(nettest::Relay::kToClient, 0);
+        ASSERT_TRUE(Steps([&] { return called.car->m_nState == kActNotReady; }));
+        c.then(called);
+        Ticks(50);
+        m_relay->Flow();
+        ASSERT_TRUE(Until([&] { return called.car->HasLoadedSquads() != c.out; }));
+        CatchUp(*m_players[1]);
+        ExpectStandingSquadsAlike(m_players[0]->G(), m_players[1]->G());
     }
 }
 

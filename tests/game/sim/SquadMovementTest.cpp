@@ -56,6 +56,24 @@ TEST_F(SquadMovementTest, ArrivalCarriesOutTheNextState)
     EXPECT_EQ(squad->GetStatusIndex(), kActHidden);
 }
 
+// A state change that a message asked for is carried out at the next step, after an order given on this machine
+// meanwhile (a machine behind hears of a squad's arrival as its player orders it on): the order keeps its action
+// and is carried out. A squad that goes down takes no order.
+TEST_F(SquadMovementTest, AStateChangeCarriedOutAfterAnOrderLeavesTheOrder)
+{
+    for (const int change : {kActIdle, kActIncapacitated}) {
+        SCOPED_TRACE(change);
+        m_sides.clear();
+        Side& side = MakeSide(OpenMap(6, 4));
+        CSquad* squad = AddSquad(side.Scenario(), kUnitSprite, 0, 16, 16);
+        squad->SetOrder(change, true, true, true);
+        Order(squad, 0, kActHidden, 80, 48);
+        Steps(200);
+        EXPECT_EQ(squad->m_nState, change == kActIdle ? kActHidden : change);
+        EXPECT_EQ(side.Count(kGmSquadOrder), change == kActIdle ? 1 : 0);
+    }
+}
+
 TEST_F(SquadMovementTest, SubdividedDestinationAndFastMove)
 {
     Side& side = MakeSide(OpenMap(6, 4));

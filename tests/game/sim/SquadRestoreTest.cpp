@@ -49,9 +49,9 @@ protected:
         return w.Data();
     }
     Side& Restore(const std::vector<uint8_t>& bytes, const std::vector<std::string>& map,
-                  const std::function<void(Side&)>& setup = Squads)
+                  const std::function<void(Side&)>& setup = Squads, bool authority = true)
     {
-        Side& side = MakeSide(map, true, 0, false, setup);
+        Side& side = MakeSide(map, authority, authority ? 0 : 1, false, setup);
         CByteReader r(bytes.data(), bytes.size());
         EXPECT_TRUE(side.Scenario().Load(r) && side.Area().Load(r));
         side.Scenario().ResolveLoadedLinks();
@@ -138,6 +138,21 @@ TEST_F(SquadRestoreTest, GoesOnAsTheUnsavedRun)
         EXPECT_GE(arrived, 0);
         EXPECT_EQ(resumedArrived, arrived);
         EXPECT_EQ(Path(resumed), Path(squad));
+    }
+}
+
+// A path request still pending when the game was saved is the host's to carry out: a client that loads the save
+// asks for no path and gives no order of its own, the host does.
+TEST_F(SquadRestoreTest, APathRequestPendingInTheSaveIsTheHostsAlone)
+{
+    Side& straight = MakeSide(kDetour, true, 0, false, Squads);
+    straight.Scenario().FindSquad(1)->GiveOrder(0, kActMove, 24, 140, kSqPathRequest, nullptr);
+    const std::vector<uint8_t> bytes = Save(straight);
+    for (const bool authority : {true, false}) {
+        SCOPED_TRACE(authority ? "the host" : "a client");
+        Side& side = Restore(bytes, kDetour, Squads, authority);
+        side.Squads().MovementStep();
+        EXPECT_EQ(side.Count(kGmSquadOrder), authority ? 1 : 0);
     }
 }
 
