@@ -3,7 +3,7 @@
 // scenario with its first plan review opened while the pointer rests, another window covering the game's, another
 // client drawing straight onto it, and the plan submitted and play going on.
 #include "DemoGame.h"
-#include "XDesktop.h"
+#include "support/XDesktop.h"
 #include "core/display/CDisplay.h"
 #include "game/app/Entry.h"
 #include "game/screens/briefing/BriefingIF.h"
