@@ -3,6 +3,7 @@
 #include "platform/window/EventPump.h"
 
 #include "platform/system/Clock.h"
+#include "platform/window/XErrorGuard.h"
 
 #include <SDL.h>
 
@@ -204,10 +205,15 @@ EventPump::EventPump()
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
     m_bDriverWaits = name == "x11" || name == "wayland" || name == "windows" || name == "cocoa";
+    // SDL's X video start has put in SDL's own handler, which hands every error on to Xlib's default: the game
+    // ended on a BadWindow about a frame the window manager had just destroyed.
+    if (name == "x11")
+        m_pXErrors = std::make_unique<XErrorGuard>();
 }
 
 EventPump::~EventPump()
 {
+    m_pXErrors.reset();
     SDL_StopTextInput();
 }
 

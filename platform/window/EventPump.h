@@ -4,6 +4,7 @@
 #include "platform/window/WindowMessages.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 union SDL_Event;
@@ -18,9 +19,12 @@ uint32_t ControlCharacterFromSdl(int32_t sdlKey);
 // Turns one SDL event into the messages a window would have received for it.
 std::vector<WindowMessage> TranslateEvent(const SDL_Event& event, uint32_t buttonsHeld);
 
+class XErrorGuard;
+
 class EventPump {
 public:
-    // Starts SDL's event handling (the video subsystem must be up: the window target starts it) and text input.
+    // Starts SDL's event handling (the video subsystem must be up: the window target starts it) and text input;
+    // on X, the game's handler of X errors goes in over SDL's.
     EventPump();
     ~EventPump();
     EventPump(const EventPump&) = delete;
@@ -40,6 +44,7 @@ private:
     std::deque<WindowMessage> m_qTranslated;
     uint32_t m_uButtons = 0;
     bool m_bDriverWaits = false; // SDL's event wait sleeps with this video driver
+    std::unique_ptr<XErrorGuard> m_pXErrors;
 };
 
 } // namespace platform

@@ -1,9 +1,11 @@
 // The game's real window on an X server with a window manager, played on the shipped demo: after every frame the
 // screen must show what the game drew, through the title pictures, the lobby, the briefing, the start of the
 // scenario with its first plan review opened while the pointer rests, another window covering the game's, another
-// client drawing straight onto it, and the plan submitted and play going on.
+// client drawing straight onto it, and the plan submitted and play going on; then, in play, the window withdrawn
+// and shown again hundreds of times and the window manager restarted, each time dropping the window's frame, and
+// the game plays on and shows its picture again.
 #include "DemoGame.h"
-#include "XDesktop.h"
+#include "support/XDesktop.h"
 #include "core/display/CDisplay.h"
 #include "game/app/Entry.h"
 #include "game/screens/briefing/BriefingIF.h"
@@ -29,13 +31,28 @@ using WallClock = std::chrono::steady_clock;
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr int kFrameMs = 34;
+constexpr int kWithdrawals = 400;
+constexpr int kRestarts = 30;
 
-enum class EStep { Title, Lobby, Briefing, Starting, Covered, DrawnOver, Playing, Done };
+enum class EStep {
+    Title,
+    Lobby,
+    Briefing,
+    Starting,
+    Covered,
+    DrawnOver,
+    Playing,
+    Withdrawals,
+    Restarts,
+    Reshown,
+    Done
+};
 
 const char* StepName(EStep step)
 {
-    static const char* const names[] = {"title pictures", "lobby",         "briefing", "scenario start",
-                                        "after a cover",  "after drawing", "play",     "done"};
+    static const char* const names[] = {"title pictures",          "lobby",           "briefing", "scenario start",
+                                        "after a cover",           "after drawing",   "play",     "withdrawals",
+                                        "window manager restarts", "play after them", "done"};
     return names[static_cast<int>(step)];
 }
 
@@ -67,7 +84,7 @@ void WritePpm(const fs::path& path, int width, int height, const std::function<u
 // Plays the script from the loop's idle calls and checks the screen after every frame.
 class CScreenWatch {
 public:
-    CScreenWatch(const xdesktop::CDesktop& desktop, std::string tag) : m_desktop(desktop), m_strTag(std::move(tag)) {}
+    CScreenWatch(xdesktop::CDesktop& desktop, std::string tag) : m_desktop(desktop), m_strTag(std::move(tag)) {}
 
     EStep Step() const { return m_step; }
     bool Failed() const { return m_bFailed; }
@@ -76,8 +93,17 @@ public:
     {
         if (m_step == EStep::Done)
             return;
+        if (m_step != m_deadlineStep) {
+            m_deadlineStep = m_step;
+            m_deadline = WallClock::now() + std::chrono::seconds(60);
+        }
         if (WallClock::now() > m_deadline)
             return Fail(game, "no progress within 60 s of wall time");
+        // The window manager is driven on every idle pass, drawn or not; the screen is not compared meanwhile.
+        if (m_step == EStep::Withdrawals)
+            return DriveWithdrawals();
+        if (m_step == EStep::Restarts)
+            return DriveRestarts(game);
         if (m_step == EStep::Briefing && !(game.m_uMode & kModeFrontEnd)) {
             m_step = EStep::Starting; // the click on Next was taken
             m_nMarkFrame = game.m_stats.nFrames;
@@ -95,8 +121,8 @@ public:
         if (!m_bEverShown) {
             // The window manager maps the window in its own time; the first picture must still come.
             m_bEverShown = shown;
-            if (!shown && m_nFrames > 150)
-                return Fail(game, "the window never showed the game's first picture");
+            if (!shown && m_nFrames > m_nFirstShownBy)
+                return Fail(game, "the window never showed the game's picture");
         } else if (m_nStale > m_nStaleAllowed) {
             return Fail(game, "the screen shows another picture than the game's, " + std::to_string(differences) +
                                   " pixels apart, for " + std::to_string(m_nStale) + " frames");
@@ -182,14 +208,82 @@ private:
             if (PlanReviewOpen(game) && m_nFrames - m_nMarkFrame > 30)
                 return Fail(game, "the plan review stays open after Submit");
             if (!PlanReviewOpen(game) && m_nFrames - m_nMarkFrame > 60) {
+                m_step = EStep::Withdrawals;
+                m_nPasses = 0;
+            }
+            break;
+        case EStep::Reshown:
+            // The picture came back; the game must go on playing and showing each frame.
+            if (m_nFrames - m_nMarkFrame > 30) {
+                EXPECT_TRUE(game.m_uMode & kModeRunning) << "the game no longer plays";
+                EXPECT_FALSE(game.m_uMode & kModeFrontEnd);
+                EXPECT_GT(game.m_stats.nAuthoritySteps, m_nMarkSteps) << "the simulation stood still";
                 m_step = EStep::Done;
                 game.m_uMode |= kModeQuit;
             }
             break;
         case EStep::Briefing:
+        case EStep::Withdrawals:
+        case EStep::Restarts:
         case EStep::Done:
             break;
         }
+    }
+
+    // Framed by the window manager and on the screen.
+    bool Framed() const
+    {
+        const unsigned long parent = m_desktop.ParentOf(m_pWindow);
+        return parent != 0 && parent != m_desktop.Root() && m_desktop.Viewable(m_pWindow);
+    }
+
+    // Withdraws the window and shows it again, as fast as the server and the window manager answer: after no gap,
+    // the next idle pass, the manager letting the window go, or three passes; and withdrawn again once the
+    // manager has framed it anew, or at once.
+    void DriveWithdrawals()
+    {
+        ++m_nPasses;
+        const int gap = m_nCycle % 4;
+        if (!m_bWithdrawn) {
+            if ((m_nCycle / 4) % 2 == 0 && !Framed() && m_nPasses < kPatience)
+                return;
+            m_desktop.Withdraw(m_pWindow);
+            m_bWithdrawn = true;
+            m_nPasses = 0;
+        }
+        const bool due = gap == 0 || (gap == 1 && m_nPasses >= 1) || (gap == 3 && m_nPasses >= 3) ||
+                         (gap == 2 && (m_desktop.ParentOf(m_pWindow) == m_desktop.Root() || m_nPasses >= kPatience));
+        if (!due)
+            return;
+        m_desktop.Reshow(m_pWindow);
+        m_bWithdrawn = false;
+        m_nPasses = 0;
+        if (++m_nCycle == kWithdrawals)
+            m_step = EStep::Restarts;
+    }
+
+    // Restarts the window manager once the window is framed, and again once a new frame holds it.
+    void DriveRestarts(CGame& game)
+    {
+        const int framings = m_desktop.NewFrames(m_pWindow);
+        if (m_bRestarting && framings == 0)
+            return;
+        if (m_bRestarting && ++m_nRestarts == kRestarts) {
+            // Shown again: the picture must come within a few frames, and then after every frame.
+            m_step = EStep::Reshown;
+            m_bEverShown = false;
+            m_nFirstShownBy = game.m_stats.nFrames + 10;
+            m_nStale = 0;
+            m_nMarkFrame = game.m_stats.nFrames;
+            m_nMarkSteps = game.m_stats.nAuthoritySteps;
+            return;
+        }
+        m_bRestarting = false;
+        if (!Framed())
+            return;
+        m_desktop.NewFrames(m_pWindow); // the framings so far are past
+        ASSERT_TRUE(m_desktop.RestartWindowManager());
+        m_bRestarting = true;
     }
 
     void Fail(CGame& game, const std::string& what)
@@ -207,9 +301,13 @@ private:
         game.m_uMode |= kModeQuit;
     }
 
-    const xdesktop::CDesktop& m_desktop;
+    xdesktop::CDesktop& m_desktop;
     std::string m_strTag;
-    WallClock::time_point m_deadline = WallClock::now() + std::chrono::seconds(60);
+    // A window manager that has not answered within this many idle passes is not waited for.
+    static constexpr int kPatience = 20;
+
+    WallClock::time_point m_deadline;
+    EStep m_deadlineStep = EStep::Done;
     EStep m_step = EStep::Title;
     SDL_Window* m_pWindow = nullptr;
     std::vector<uint16_t> m_screen;
@@ -219,8 +317,15 @@ private:
     // A frame may come before the expose that lost it is seen; the next one must show.
     int m_nStaleAllowed = 1;
     bool m_bEverShown = false;
+    int m_nFirstShownBy = 150;
     bool m_bFailed = false;
     uint32_t m_uPressedOn = 0;
+    int m_nCycle = 0;
+    int m_nPasses = 0;
+    bool m_bWithdrawn = false;
+    int m_nRestarts = 0;
+    bool m_bRestarting = false;
+    int m_nMarkSteps = 0;
 };
 
 // How the window presents: SDL's GL renderer, or its software renderer onto the X11 shared-memory framebuffer.

@@ -1,5 +1,6 @@
 // A private X desktop for tests of the game's real window: Xvfb on a free display with the openbox window manager,
-// input through xdotool, the screen read back, and another client's windows and drawing over the game's.
+// input through xdotool, the screen read back, another client's windows and drawing over the game's, and the
+// window withdrawn, shown again and reframed by a restarted manager.
 #pragma once
 
 #include <sys/types.h>
@@ -53,6 +54,22 @@ public:
     // when the area is not viewable or not wholly on the screen.
     std::vector<uint16_t> GrabClient(SDL_Window* window) const;
 
+    // The window's parent (the window manager's frame, or the root), 0 when it cannot be asked.
+    unsigned long ParentOf(SDL_Window* window) const;
+    unsigned long Root() const;
+    // Whether the window and all its ancestors are mapped.
+    bool Viewable(SDL_Window* window) const;
+    // Withdraws the window, or asks for it to be shown again, as another client (xdotool's windowunmap and
+    // windowmap) does; the request is sent, not awaited.
+    void Withdraw(SDL_Window* window) const;
+    void Reshow(SDL_Window* window) const;
+    // How many times the window manager has put the window into a new frame since the last call (counted from the
+    // first call on).
+    int NewFrames(SDL_Window* window);
+    // Has the window manager restart in place (`openbox --restart`): it lets every window go, destroys their
+    // frames, starts again and frames them anew. True when the request was sent; the restart goes on after.
+    bool RestartWindowManager() const;
+
     // Another client's window over the area, mapped and drawn; 0 when it could not be made.
     unsigned long Cover(const CArea& area) const;
     // Destroys that window: what lay under it is exposed.
@@ -66,7 +83,8 @@ private:
     pid_t m_server = -1;
     pid_t m_manager = -1;
     std::string m_strName;
-    void* m_pDisplay = nullptr; // the test's own connection (Display*)
+    void* m_pDisplay = nullptr;   // the test's own connection (Display*)
+    unsigned long m_uWatched = 0; // the window whose framing is counted
     int m_nWidth = 0;
     int m_nHeight = 0;
 };

@@ -1,6 +1,6 @@
 // The private X desktop: processes started with fork and exec, the window manager awaited on X events, the screen
 // read back with XGetImage.
-#include "XDesktop.h"
+#include "support/XDesktop.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -308,6 +308,73 @@ std::vector<uint16_t> CDesktop::GrabClient(SDL_Window* window) const
         }
     XDestroyImage(image);
     return pixels;
+}
+
+unsigned long CDesktop::ParentOf(SDL_Window* window) const
+{
+    auto* dpy = static_cast<Display*>(m_pDisplay);
+    const Window xwindow = XWindowOf(window);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!xwindow || !XQueryTree(dpy, xwindow, &root, &parent, &children, &count))
+        return 0;
+    if (children)
+        XFree(children);
+    return parent;
+}
+
+unsigned long CDesktop::Root() const
+{
+    return DefaultRootWindow(static_cast<Display*>(m_pDisplay));
+}
+
+bool CDesktop::Viewable(SDL_Window* window) const
+{
+    XWindowAttributes attributes;
+    const Window xwindow = XWindowOf(window);
+    return xwindow && XGetWindowAttributes(static_cast<Display*>(m_pDisplay), xwindow, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+void CDesktop::Withdraw(SDL_Window* window) const
+{
+    auto* dpy = static_cast<Display*>(m_pDisplay);
+    XUnmapWindow(dpy, XWindowOf(window));
+    XFlush(dpy);
+}
+
+void CDesktop::Reshow(SDL_Window* window) const
+{
+    auto* dpy = static_cast<Display*>(m_pDisplay);
+    XMapWindow(dpy, XWindowOf(window));
+    XFlush(dpy);
+}
+
+int CDesktop::NewFrames(SDL_Window* window)
+{
+    auto* dpy = static_cast<Display*>(m_pDisplay);
+    const Window xwindow = XWindowOf(window);
+    if (xwindow != m_uWatched) {
+        m_uWatched = xwindow;
+        XSelectInput(dpy, xwindow, StructureNotifyMask);
+    }
+    XSync(dpy, False);
+    int count = 0;
+    while (XPending(dpy) > 0) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+        count += event.type == ReparentNotify && event.xreparent.window == xwindow &&
+                 event.xreparent.parent != DefaultRootWindow(dpy);
+    }
+    return count;
+}
+
+bool CDesktop::RestartWindowManager() const
+{
+    const pid_t pid = Spawn({"timeout", "10", "openbox", "--restart"}, m_strName);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 unsigned long CDesktop::Cover(const CArea& area) const
