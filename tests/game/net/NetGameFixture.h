@@ -121,12 +121,12 @@ protected:
         client.G().m_fnWhileWaiting = nullptr;
         return client;
     }
-    // Everyone from the briefing through role selection into play, the host holding the Zoranth.
-    bool IntoPlay()
+    // Everyone from the briefing into role selection, each knowing the host holds the Zoranth.
+    bool IntoRoleSelect()
     {
         for (auto& p : m_players)
             p->G().OnKeyDown(kF4, 3);
-        const bool chosen = Until([&] {
+        return Until([&] {
             for (auto& p : m_players) {
                 CSessionPlayer* h = p->G().m_pSession ? p->G().m_pSession->FindPlayer(0) : nullptr;
                 if (!(p->G().m_uMode & kModeRoleSelect) || !h || !(h->m_uRoleFlags & RoleIF::kTopRole))
@@ -134,7 +134,11 @@ protected:
             }
             return true;
         });
-        if (!chosen)
+    }
+    // Everyone from the briefing through role selection into play, the host holding the Zoranth.
+    bool IntoPlay()
+    {
+        if (!IntoRoleSelect())
             return false;
         for (auto& p : m_players)
             p->Click(p->Role().m_rcMain);

@@ -269,16 +269,7 @@ TEST_F(NetGameTest, TheHostsLogFileHoldsWhatItToldBeforeItsRunningBit)
     Player& host = Host();
     Player& ann = Join("Ann");
     ASSERT_TRUE(ann.G().m_pSession);
-    for (Player* p : {&host, &ann})
-        p->G().OnKeyDown(kF4, 3);
-    ASSERT_TRUE(Until([&] {
-        for (Player* p : {&host, &ann}) {
-            CSessionPlayer* h = p->G().m_pSession->FindPlayer(0);
-            if (!(p->G().m_uMode & kModeRoleSelect) || !h || !(h->m_uRoleFlags & RoleIF::kTopRole))
-                return false;
-        }
-        return true;
-    }));
+    ASSERT_TRUE(IntoRoleSelect());
     host.Click(host.Role().m_rcMain);
     ann.Click(ann.Role().m_rcMain);
     // Between its start of the scenario and the role clock that sets the running bit, the host tells an event.
@@ -315,16 +306,7 @@ TEST_F(NetGameTest, TheHostsLogFileHoldsALineFromAClientInPlayBeforeTheHostsOwnS
     Player& host = Host();
     Player& ann = Join("Ann");
     ASSERT_TRUE(ann.G().m_pSession);
-    for (Player* p : {&host, &ann})
-        p->G().OnKeyDown(kF4, 3);
-    ASSERT_TRUE(Until([&] {
-        for (Player* p : {&host, &ann}) {
-            CSessionPlayer* h = p->G().m_pSession->FindPlayer(0);
-            if (!(p->G().m_uMode & kModeRoleSelect) || !h || !(h->m_uRoleFlags & RoleIF::kTopRole))
-                return false;
-        }
-        return true;
-    }));
+    ASSERT_TRUE(IntoRoleSelect());
     // A line of the role screen before the start stays out of every file.
     host.Role().m_strChat = "Before the start";
     host.Click(host.Role().m_rcSend);

@@ -16,19 +16,8 @@ using namespace nettest;
 
 namespace {
 
-class SessionChat : public SessionFixture {
+class SessionChat : public DrivenSessionFixture {
 protected:
-    void SetUp() override
-    {
-        m_clock = std::make_unique<platform::ManualClock>(1000);
-        SessionFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        m_host.session.reset();
-        m_clock.reset();
-        SessionFixture::TearDown();
-    }
     // Moves the clock on a little at each look, applying what came, until `done` holds.
     bool Drive(const std::vector<Machine*>& clients, const std::function<bool()>& done)
     {
@@ -60,8 +49,6 @@ protected:
             n += text.rfind(start, 0) == 0;
         return n;
     }
-
-    std::unique_ptr<platform::ManualClock> m_clock;
 };
 
 TEST_F(SessionChat, LinesTypedDuringASilenceOrPastedAtOnceReachEveryMachineWholeAndInOrder)

@@ -20,22 +20,9 @@ using namespace nettest;
 
 namespace {
 
-class SessionLiveness : public SessionFixture {
+class SessionLiveness : public DrivenSessionFixture {
 protected:
-    void SetUp() override
-    {
-        // The clock is in place before any connection reads it.
-        m_clock = std::make_unique<platform::ManualClock>(1000);
-        SessionFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        m_host.session.reset();
-        m_clock.reset();
-        SessionFixture::TearDown();
-    }
 
-    uint32_t Now() const { return m_clock->Now(); }
     // When the host last heard from player `id` (0 once it is gone).
     uint32_t HostHeard(int32_t id)
     {
@@ -60,8 +47,6 @@ protected:
     {
         return std::count(m.lines.begin(), m.lines.end(), std::make_pair(text, sender)) == 1;
     }
-
-    std::unique_ptr<platform::ManualClock> m_clock;
 };
 
 // Reads every frame that comes within a short time; the frames read.

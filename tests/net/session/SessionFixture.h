@@ -4,6 +4,7 @@
 
 #include "net/NetTestPeer.h"
 #include "net/session/NetGameSession.h"
+#include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,25 @@ protected:
 
     Machine m_host;
     std::string m_strHostVersion;
+};
+
+// A session fixture on a driven clock: the clock is in place before any connection reads it and goes after the host.
+class DrivenSessionFixture : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        m_clock = std::make_unique<platform::ManualClock>(1000);
+        SessionFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        m_host.session.reset();
+        m_clock.reset();
+        SessionFixture::TearDown();
+    }
+    uint32_t Now() const { return m_clock->Now(); }
+
+    std::unique_ptr<platform::ManualClock> m_clock;
 };
 
 } // namespace nettest
