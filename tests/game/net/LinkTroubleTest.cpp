@@ -233,6 +233,49 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
     }
 }
 
+// The host's player moves a squad; Ann orders it elsewhere and cancels once her order is on its way, while the
+// host's bytes to her are held. Her order halted each machine's copy where its own steps had taken it, and the
+// host stopped the squad before her machine, now its mover, told anyone where: every copy stands where the host
+// stopped it, Bob's (no link trouble) and Ann's too.
+TEST_F(LinkTroubleTest, ASquadOrderedAndCancelledAtOnceStandsWhereTheHostStoppedIt)
+{
+    Player& host = Host();
+    m_relay = std::make_unique<nettest::Relay>(host.G().m_pSession->GetTcpPort());
+    Player& ann = JoinAt(m_relay->Port(), "Ann");
+    Player& bob = Join("Bob");
+    ASSERT_TRUE(ann.G().m_pSession && bob.G().m_pSession);
+    ASSERT_TRUE(IntoPlay());
+    CSquad* car = host.G().m_pSquadGame->Scenario()->FindSquad(1001);
+    const CSquad* far = host.G().m_pSquadGame->Scenario()->FindSquad(1002);
+    ASSERT_TRUE(car && far);
+    const int homeX = Trunc(car->m_fX), homeY = Trunc(car->m_fY);
+    car->GiveOrder(host.Id(), kActMove, Trunc(far->m_fX), Trunc(far->m_fY), kSqPathRequest, nullptr);
+    Ticks(50);
+    CatchUp(ann);
+    CatchUp(bob);
+    CSquad* copy = ann.G().m_pSquadGame->Scenario()->FindSquad(1001);
+    ASSERT_TRUE(copy && (copy->m_fVelX != 0.0f || copy->m_fVelY != 0.0f)) << "Ann's copy follows the host's";
+
+    copy->GiveOrder(ann.Id(), kActMove, homeX, homeY, kSqPathRequest, nullptr);
+    ASSERT_TRUE(Until([&] { return !(copy->m_nFlags & kSqPathRequest); })) << "her order goes out";
+    m_relay->Limit(nettest::Relay::kToClient, 0);
+    CByteWriter w;
+    w.WriteI32(1001);
+    ann.G().PostGameMessage(kGmSquadCancel, w.Bytes(), w.Size());
+    ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle && car->m_nRequestedState == 0; }));
+    Ticks(40); // Ann's copy goes on meanwhile
+    m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
+    CatchUp(ann);
+    CatchUp(bob);
+    for (Player* p : {&ann, &bob}) {
+        const CSquad* s = p->G().m_pSquadGame->Scenario()->FindSquad(1001);
+        EXPECT_EQ(s->m_fX, car->m_fX) << p->G().GetLocalPlayerName();
+        EXPECT_EQ(s->m_fY, car->m_fY) << p->G().GetLocalPlayerName();
+        EXPECT_EQ(s->m_nState, kActIdle);
+        ExpectStandingSquadsAlike(host.G(), p->G());
+    }
+}
+
 // Ann orders a unit into a vehicle that the host's player then drives off: her machine, which moves the unit,
 // sees it and gives up. The unit stands idle where she stopped it, on the host too.
 TEST_F(LinkTroubleTest, AUnitThatGivesUpGettingInStandsIdleWhereItsMoverStoppedIt)
