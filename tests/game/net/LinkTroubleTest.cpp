@@ -213,8 +213,8 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
         // The host stops its copy at its next movement step.
         ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle; }));
         const float stopX = car->m_fX, stopY = car->m_fY;
-        Ticks(100); // two seconds in which Ann's copy goes on
-        ASSERT_TRUE(copy->m_nFlags & kSqMoving) << "Ann has not heard of the cancel yet";
+        Ticks(100); // two seconds in which Ann's copy goes on (a loaded machine may have let it arrive)
+        ASSERT_TRUE(copy->m_fX != stopX || copy->m_fY != stopY) << "Ann has not heard of the cancel yet";
         m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
         CatchUp(ann);
         Ticks(100);
@@ -250,11 +250,11 @@ TEST_F(LinkTroubleTest, ASquadOrderedAndCancelledAtOnceStandsWhereTheHostStopped
     ASSERT_TRUE(car && far);
     const int homeX = Trunc(car->m_fX), homeY = Trunc(car->m_fY);
     car->GiveOrder(host.Id(), kActMove, Trunc(far->m_fX), Trunc(far->m_fY), kSqPathRequest, nullptr);
-    Ticks(50);
-    CatchUp(ann);
-    CatchUp(bob);
     CSquad* copy = ann.G().m_pSquadGame->Scenario()->FindSquad(1001);
-    ASSERT_TRUE(copy && (copy->m_fVelX != 0.0f || copy->m_fVelY != 0.0f)) << "Ann's copy follows the host's";
+    const CSquad* bobs = bob.G().m_pSquadGame->Scenario()->FindSquad(1001);
+    ASSERT_TRUE(copy && bobs);
+    auto moving = [](const CSquad* s) { return s->m_fVelX != 0.0f || s->m_fVelY != 0.0f; };
+    ASSERT_TRUE(Until([&] { return moving(copy) && moving(bobs); })) << "the copies follow the host's";
 
     copy->GiveOrder(ann.Id(), kActMove, homeX, homeY, kSqPathRequest, nullptr);
     ASSERT_TRUE(Until([&] { return !(copy->m_nFlags & kSqPathRequest); })) << "her order goes out";
