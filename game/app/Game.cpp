@@ -307,8 +307,8 @@ bool CGame::StartScenario()
     m_apMenuArt[kArtSponsor].reset();
     m_apMenuArt[kArtMaker].reset();
     // A network game's log began at its start signal.
-    if (!(m_uMode & (kModeFromSave | kModeStarted)))
-        m_log.Clear();
+    if (!(m_uMode & kModeStarted))
+        BeginGameLog();
     if (!CreateGameScreens())
         return false;
     // Told once the log of this game is in place.

@@ -237,6 +237,8 @@ public:
     std::vector<std::string> WrapText(const std::string& line) const;
     void ApplyScoreChange(const uint8_t* payload, size_t length);
     bool LoadAAREvents(const std::string& path);
+    // The log of play begins at the game's start signal: a new game's empty, a saved game's as its file holds it.
+    void BeginGameLog();
     // Whether told lines go to "ZR-Log.txt": from the game's start signal while it runs.
     bool WritesLogFile() const;
     int FillMessageLogView();

@@ -152,6 +152,17 @@ bool CGame::LoadAAREvents(const std::string& path)
     return ok;
 }
 
+void CGame::BeginGameLog()
+{
+    // What was told since a saved game was loaded (joins, role selection) goes, as it does before a new game's
+    // start: nothing was written to the file before the start signal. (A resumed game kept those lines in the log it
+    // showed in play, and its file, which saves keep and joining players receive, lacked them.)
+    if (m_uMode & kModeFromSave)
+        LoadAAREvents(platform::JoinPath(m_strBasePath, "ZR-Log.txt"));
+    else
+        m_log.Clear();
+}
+
 int CGame::GetMessagePageSize() const
 {
     if (m_uMode & kModeDebrief)

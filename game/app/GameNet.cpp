@@ -94,8 +94,8 @@ void CGame::InstallHandlers()
         // between the two is in the log it shows in play and in its file. (A host in role selection showed a line
         // from a client already in play, then cleared it at its own start: its file, which saves keep and joining
         // players receive, lacked a line the clients' files had.)
-        if ((m_uMode & kModeFrontEnd) && !(m_uMode & (kModeStarted | kModeFromSave)))
-            m_log.Clear();
+        if ((m_uMode & kModeFrontEnd) && !(m_uMode & kModeStarted))
+            BeginGameLog();
         m_uMode |= kModeStarted;
     });
     SetMessageHandler(kGmPause, setBit(kModePaused));

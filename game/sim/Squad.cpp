@@ -183,7 +183,7 @@ void CSquad::Stop()
     // The old stop posted nothing: a client that was behind stopped its copy wherever its own steps had taken
     // it, for the rest of the game.
     const bool authority = m_pManager && Services().bAuthority;
-    const bool announce = authority && (m_fVelX != 0.0f || m_fVelY != 0.0f);
+    const bool announce = authority && (m_fVelX != 0.0f || m_fVelY != 0.0f || m_bPlaceUntold);
     // A mover that is behind goes on and reports until the stop reaches it: those reports would take the squad
     // on from where it was stopped, and leave it with a speed on every machine.
     if (authority && m_nMover >= 0 && m_nMover != Services().nLocalPlayer)
@@ -195,6 +195,10 @@ void CSquad::Stop()
 
 void CSquad::Halt()
 {
+    // Every copy that moved stops where its own steps took it: the authority's place is untold until a position
+    // message tells it.
+    if (m_pManager && Services().bAuthority && (m_fVelX != 0.0f || m_fVelY != 0.0f))
+        m_bPlaceUntold = true;
     m_nFlags &= ~kSqMoving;
     m_fVelX = m_fVelY = 0.0f;
     FreeWaypoints(m_pWaypoints);

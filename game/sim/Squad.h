@@ -237,6 +237,9 @@ public:
     // Authority: a mover whose movement it stopped. What that player's machine still reports of the squad was
     // sent before it heard of the stop, and is not taken until an order of that player's starts a new movement.
     int32_t m_nStoppedMover = -1;
+    // Authority: the squad was halted while it moved and no position message has told every machine where since
+    // (each copy halted where its own steps had taken it). A stop then tells where, as for a moving squad.
+    bool m_bPlaceUntold = false;
 
     // Numbers read from a saved game, resolved once both managers are loaded (-1 none).
     int32_t m_nLoadLink = -1;

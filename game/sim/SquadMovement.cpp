@@ -569,6 +569,7 @@ void CSquad::ApplyPosition(float vx, float vy, float tx, float ty, float x, floa
     m_fX = x;
     m_fY = y;
     m_nOrderPlayer = orderPlayer;
+    m_bPlaceUntold = false;
     PlaceSprite();
     // A copy the message put elsewhere is seen from there, as after a step (the old copy kept the sight of where
     // it had been until it moved again).

@@ -1,5 +1,7 @@
-// zr-netplay: the real game, headless, hosting or joining through the lobby's quick starts and driven by a
-// script; it prints its mode changes and log lines, so a test can run several of them against each other.
+// zr-netplay: the real game, headless, hosting or joining through the lobby (its quick starts, or its pages for a
+// saved game) and driven by a script; it prints its mode changes and log lines, so a test can run several of them
+// against each other.
+#include "core/widgets/CPopupMenuView.h"
 #include "core/world/Map2DLinked.h"
 #include "core/world/Sprite.h"
 #include "core/world/SpriteManager.h"
@@ -7,6 +9,7 @@
 #include "game/app/Entry.h"
 #include "game/rules/RulesGame.h"
 #include "game/screens/debrief/DeBriefIF.h"
+#include "game/screens/hud/HUD.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "game/screens/role/RoleIF.h"
 #include "game/sim/Squad.h"
@@ -50,6 +53,7 @@ struct Options {
     int nUdpPort = 19711;
     std::string strName;
     std::string strScript;
+    std::string strResume; // a saved game the host resumes
 };
 
 // A script of one command a line; each waits (at most a minute, or what "patience" set) until it is done.
@@ -89,6 +93,8 @@ public:
                         game.m_uMode, game.GetLocalRoleFlags(), squad ? squad->m_fX : -1.0f,
                         squad ? squad->m_fY : -1.0f, squad ? static_cast<int>(squad->m_nState) : -1);
             PrintMoving(game);
+            if (game.m_pSquadGame)
+                PrintPlaces(game);
             std::fflush(stdout);
             std::exit(3);
         }
@@ -108,7 +114,10 @@ private:
         if (!m_options.strName.empty())
             lobby.m_strPlayerName = m_options.strName.substr(0, MPlayIF::kNameMax);
         if (m_options.bHost) {
-            game.OnKeyDown(kVkF4, 3);
+            if (m_options.strResume.empty())
+                game.OnKeyDown(kVkF4, 3);
+            else
+                HostSavedGame(game);
             if (!game.m_pSession) {
                 std::printf("host failed: %s\n", lobby.m_strNotice.c_str());
                 std::fflush(stdout);
@@ -134,6 +143,48 @@ private:
                 std::printf("join failed: %s\n", lobby.m_strNotice.c_str());
         }
         std::fflush(stdout);
+    }
+
+    // Hosts the saved game of --resume as a player does in the lobby: "Network Game", "Host", "Saved Game", the
+    // name picked in the list with its arrows, then "Next".
+    void HostSavedGame(CGame& game)
+    {
+        MPlayIF& lobby = *game.m_pLobby;
+        for (int button : {1, 6, 3})
+            ClickOn(game, lobby.m_rcButtons[static_cast<size_t>(button)]);
+        for (size_t i = 0; i < lobby.m_aList.size() && lobby.GetSelectedName() != m_options.strResume; ++i)
+            ClickOn(game, lobby.m_rcArrowDown);
+        if (lobby.GetSelectedName() != m_options.strResume) {
+            std::printf("no saved game %s among the %zu listed\n", m_options.strResume.c_str(), lobby.m_aList.size());
+            return;
+        }
+        std::printf("resuming %s\n", m_options.strResume.c_str());
+        ClickOn(game, lobby.m_rcNext);
+    }
+
+    // Saves the game in play as its player does: the Options menu's "Save", the name typed and Enter.
+    bool Save(CGame& game, const std::string& name)
+    {
+        if (!game.m_pHUD || !(game.m_uMode & kModeRunning))
+            return false;
+        HUD& hud = *game.m_pHUD;
+        hud.m_nHover = 3; // the pointer on the Options button
+        hud.OnLeftClick(0, 0, 1, game.m_pPopupView.get());
+        hud.OnPopupChoice(2, nullptr);
+        if (game.m_pPopupView)
+            game.m_pPopupView->SetShown(false);
+        if (!(game.m_uMode & kModeSaving)) {
+            std::printf("save refused: the Options menu offers no save here\n");
+            std::exit(3);
+        }
+        for (char c : name + "\r")
+            game.OnChar(static_cast<uint8_t>(c));
+        if (!HasLog("The game was saved as \"" + name + "\"")) {
+            std::printf("save failed %s\n", name.c_str());
+            std::exit(3);
+        }
+        std::printf("saved %s\n", name.c_str());
+        return true;
     }
 
     static std::string ModeName(const CGame& game)
@@ -213,6 +264,17 @@ private:
             for (CSquadManager* manager : {game.m_pSquadGame->Scenario(), game.m_pSquadGame->Area()})
                 if (manager)
                     all.insert(all.end(), manager->Units().begin(), manager->Units().end());
+        return all;
+    }
+    // Every squad of both maps, vehicles too.
+    static std::vector<CSquad*> Everyone(CGame& game)
+    {
+        std::vector<CSquad*> all;
+        if (game.m_pSquadGame)
+            for (CSquadManager* manager : {game.m_pSquadGame->Scenario(), game.m_pSquadGame->Area()})
+                if (manager)
+                    for (const auto* list : {&manager->Units(), &manager->Vehicles()})
+                        all.insert(all.end(), list->begin(), list->end());
         return all;
     }
 
@@ -324,6 +386,13 @@ bool CScript::Run(CGame& game, const std::string& line)
         PrintSquads(game);
         return true;
     }
+    if (word == "shown") {
+        // The lines the message log holds now, as its panel shows them.
+        for (const CLogLine& shown : game.m_log.m_messages.aLines)
+            std::printf("shown %s\n", shown.strText.c_str());
+        std::printf("shown end\n");
+        return true;
+    }
     if (word == "results") {
         PrintResults(game);
         return true;
@@ -366,6 +435,8 @@ bool CScript::Run(CGame& game, const std::string& line)
     }
     if (word == "serve")
         return false; // until a signal ends the program
+    if (word == "save")
+        return Save(game, rest);
     if (word == "patience") {
         m_uPatience = static_cast<uint32_t>(std::atoi(rest.c_str())) * 1000u;
         return true;
@@ -376,10 +447,10 @@ bool CScript::Run(CGame& game, const std::string& line)
     std::exit(2);
 }
 
-// Whether no squad on either map moves or waits for a path.
+// Whether no squad on either map, vehicles too, moves or waits for a path.
 bool CScript::AllStill(CGame& game)
 {
-    const std::vector<CSquad*> all = AllSquads(game);
+    const std::vector<CSquad*> all = Everyone(game);
     for (CSquad* squad : all)
         if ((squad->m_nFlags & kSqMoving) || squad->m_pWaypoints || squad->m_pNewWaypoints || squad->m_fVelX != 0.0f ||
             squad->m_fVelY != 0.0f || squad->m_nDestX >= 0)
@@ -402,7 +473,7 @@ void CScript::PrintSquads(CGame& game)
 // The squads that move or wait for a path (they keep wait-still waiting), with what holds them.
 void CScript::PrintMoving(CGame& game)
 {
-    for (CSquad* squad : AllSquads(game))
+    for (CSquad* squad : Everyone(game))
         if ((squad->m_nFlags & kSqMoving) || squad->m_pWaypoints || squad->m_pNewWaypoints || squad->m_fVelX != 0.0f ||
             squad->m_fVelY != 0.0f || squad->m_nDestX >= 0)
             std::printf("moving squad %d at %.9g %.9g state %d next %d flags 0x%x velocity %g %g destination %d %d "
@@ -469,6 +540,8 @@ bool CScript::Order(CGame& game, size_t index, int distance)
 // Squads called out from stations (vehicles, with the units they carried out) and every squad's place:
 //   dispatch LINE        the first station that can sends line LINE out, as its menu's choice does;
 //   wait-called ready    every vehicle called out stands idle at the incident (its wait over);
+//   wait-called in N     N vehicles called out have come on the tactical map;
+//   wait-called idle N   N vehicles called out stand idle on the tactical map (their wait over);
 //   wait-called out N    N units called out stand idle out of their vehicles on the tactical map;
 //   unload-called        the first called vehicle on the tactical map that carries a squad is ordered to unload
 //                        through the order menu, at its place on this machine;
@@ -504,6 +577,15 @@ bool CScript::RunCalled(CGame& game, const std::string& word, const std::string&
                 if (v->m_nState != kActIdle || v->m_nRequestedState != 0 || (v->m_nFlags & (kSqDeploying | kSqMoving)))
                     return false;
             return true;
+        }
+        if (rest.rfind("in ", 0) == 0)
+            return static_cast<int>(tactical.size()) >= std::atoi(Rest(rest).c_str());
+        if (rest.rfind("idle ", 0) == 0) {
+            int idle = 0;
+            for (CSquad* v : tactical)
+                idle +=
+                    v->m_nState == kActIdle && v->m_nRequestedState == 0 && !(v->m_nFlags & (kSqDeploying | kSqMoving));
+            return idle >= std::atoi(Rest(rest).c_str());
         }
         if (rest.rfind("out ", 0) != 0) {
             std::printf("unknown command wait-called %s\n", rest.c_str());
@@ -601,10 +683,12 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.strName = value;
         else if (a == "--script" && next(value))
             o.strScript = value;
+        else if (a == "--resume" && next(value))
+            o.strResume = value;
         else
             return false;
     }
-    return !o.strData.empty() && (o.bHost != !o.strJoin.empty());
+    return !o.strData.empty() && (o.bHost != !o.strJoin.empty()) && (o.bHost || o.strResume.empty());
 }
 
 } // namespace
@@ -614,7 +698,7 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: zr-netplay --data DIR (--host | --join ADDR) [--bind ADDR] [--port N] "
-                             "[--udp-port N] [--name NAME] [--script FILE]\n");
+                             "[--udp-port N] [--name NAME] [--script FILE] [--resume SAVE]\n");
         return 2;
     }
     std::vector<std::string> lines;

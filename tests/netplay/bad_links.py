@@ -24,11 +24,14 @@ With --silent-chat, another game instead (check_chat_through_silence): a host, A
 every one of those lines shows once, in order, on every machine and in every "ZR-Log.txt", no one is told a line
 was not sent or passed on, no one leaves, and every process exits 0.
 
+With --resume, a saved game resumed by a host with eight clients over stalling links instead (bad_links_resume.py
+says what it plays and checks; about five minutes).
+
 Not run by CTest: the silence alone takes 30 s to be noticed, and the called vehicles' trip and wait make a run
 last about four minutes (the --silent-chat game about 35 s). Run it by hand after a build (--seed repeats the
 relays' choices, not the processes' timing):
     tests/netplay/bad_links.py --netplay build/tests/netplay/zr-netplay --make-data build/tools/make-demo-data \\
-        --source data [--seed N] [--keep DIR] [--silent-chat]
+        --source data [--seed N] [--keep DIR] [--silent-chat | --resume]
 """
 
 import argparse
@@ -663,11 +666,15 @@ def main():
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--keep", help="a folder to keep the players' folders and output in")
     parser.add_argument("--silent-chat", action="store_true", help="run check_chat_through_silence instead")
+    parser.add_argument("--resume", action="store_true", help="run the resumed game of bad_links_resume.py instead")
     args = parser.parse_args()
     for name in ("netplay", "make_data", "source"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     if args.silent_chat:
         sys.exit(check_chat_through_silence(args))
+    if args.resume:
+        import bad_links_resume
+        sys.exit(bad_links_resume.check_resumed_game(args))
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     rng = random.Random(seed)
     start = time.monotonic()

@@ -213,8 +213,8 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
         // The host stops its copy at its next movement step.
         ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle; }));
         const float stopX = car->m_fX, stopY = car->m_fY;
-        Ticks(100); // two seconds in which Ann's copy goes on
-        ASSERT_TRUE(copy->m_nFlags & kSqMoving) << "Ann has not heard of the cancel yet";
+        Ticks(100); // two seconds in which Ann's copy goes on (a loaded machine may have let it arrive)
+        ASSERT_TRUE(copy->m_fX != stopX || copy->m_fY != stopY) << "Ann has not heard of the cancel yet";
         m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
         CatchUp(ann);
         Ticks(100);
@@ -230,6 +230,49 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
         copy->GiveOrder(ann.Id(), kActMove, static_cast<int>(far->m_fX), static_cast<int>(far->m_fY), kSqPathRequest,
                         nullptr);
         EXPECT_TRUE(Until([&] { return car->m_fX != stopX || car->m_fY != stopY; }));
+    }
+}
+
+// The host's player moves a squad; Ann orders it elsewhere and cancels once her order is on its way, while the
+// host's bytes to her are held. Her order halted each machine's copy where its own steps had taken it, and the
+// host stopped the squad before her machine, now its mover, told anyone where: every copy stands where the host
+// stopped it, Bob's (no link trouble) and Ann's too.
+TEST_F(LinkTroubleTest, ASquadOrderedAndCancelledAtOnceStandsWhereTheHostStoppedIt)
+{
+    Player& host = Host();
+    m_relay = std::make_unique<nettest::Relay>(host.G().m_pSession->GetTcpPort());
+    Player& ann = JoinAt(m_relay->Port(), "Ann");
+    Player& bob = Join("Bob");
+    ASSERT_TRUE(ann.G().m_pSession && bob.G().m_pSession);
+    ASSERT_TRUE(IntoPlay());
+    CSquad* car = host.G().m_pSquadGame->Scenario()->FindSquad(1001);
+    const CSquad* far = host.G().m_pSquadGame->Scenario()->FindSquad(1002);
+    ASSERT_TRUE(car && far);
+    const int homeX = Trunc(car->m_fX), homeY = Trunc(car->m_fY);
+    car->GiveOrder(host.Id(), kActMove, Trunc(far->m_fX), Trunc(far->m_fY), kSqPathRequest, nullptr);
+    CSquad* copy = ann.G().m_pSquadGame->Scenario()->FindSquad(1001);
+    const CSquad* bobs = bob.G().m_pSquadGame->Scenario()->FindSquad(1001);
+    ASSERT_TRUE(copy && bobs);
+    auto moving = [](const CSquad* s) { return s->m_fVelX != 0.0f || s->m_fVelY != 0.0f; };
+    ASSERT_TRUE(Until([&] { return moving(copy) && moving(bobs); })) << "the copies follow the host's";
+
+    copy->GiveOrder(ann.Id(), kActMove, homeX, homeY, kSqPathRequest, nullptr);
+    ASSERT_TRUE(Until([&] { return !(copy->m_nFlags & kSqPathRequest); })) << "her order goes out";
+    m_relay->Limit(nettest::Relay::kToClient, 0);
+    CByteWriter w;
+    w.WriteI32(1001);
+    ann.G().PostGameMessage(kGmSquadCancel, w.Bytes(), w.Size());
+    ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle && car->m_nRequestedState == 0; }));
+    Ticks(40); // Ann's copy goes on meanwhile
+    m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
+    CatchUp(ann);
+    CatchUp(bob);
+    for (Player* p : {&ann, &bob}) {
+        const CSquad* s = p->G().m_pSquadGame->Scenario()->FindSquad(1001);
+        EXPECT_EQ(s->m_fX, car->m_fX) << p->G().GetLocalPlayerName();
+        EXPECT_EQ(s->m_fY, car->m_fY) << p->G().GetLocalPlayerName();
+        EXPECT_EQ(s->m_nState, kActIdle);
+        ExpectStandingSquadsAlike(host.G(), p->G());
     }
 }
 

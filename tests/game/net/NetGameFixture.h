@@ -72,6 +72,9 @@ protected:
     {
         m_players.clear();
         m_clock.reset();
+        std::error_code ec;
+        for (const fs::path& dir : m_saveFolders)
+            fs::remove_all(dir, ec);
     }
 
     Player& NewPlayer(int port)
@@ -97,6 +100,38 @@ protected:
         Player& host = NewPlayer(0);
         host.G().OnKeyDown(kF4, 3);
         EXPECT_TRUE(host.G().m_pSession && host.G().m_pSession->IsHost());
+        return host;
+    }
+    // The demo played alone for `steps` authority steps and saved as `name`, in a folder of its own: the save's
+    // folder.
+    fs::path SavedDemo(const std::string& name, int steps)
+    {
+        m_saveFolders.push_back(demo_game::CDemoGame::CopyDemoData());
+        {
+            demo_game::CDemoGame run(m_saveFolders.back());
+            EXPECT_TRUE(run.LoadScenario("Millbrook.zri"));
+            for (int i = 0; i < steps; ++i)
+                run.Step();
+            EXPECT_TRUE(run.Game().SaveGame(name));
+        }
+        // The run drove a clock of its own: the players' comes back.
+        const uint32_t now = m_clock->Now();
+        m_clock.reset();
+        m_clock = std::make_unique<platform::ManualClock>(now);
+        return m_saveFolders.back() / "Saves" / name;
+    }
+    // A host that resumes the saved game at `save` as its player does in the lobby: "Network Game", "Host", "Saved
+    // Game" (the save, copied into its folder, is the one listed), "Next".
+    Player& ResumingHost(const fs::path& save)
+    {
+        Player& host = NewPlayer(0);
+        fs::copy(save, host.dir / "Saves" / save.filename(), fs::copy_options::recursive);
+        MPlayIF& lobby = *host.G().m_pLobby;
+        for (size_t button : {1, 6, 3})
+            host.Click(lobby.m_rcButtons[button]);
+        EXPECT_EQ(lobby.GetSelectedName(), save.filename().string());
+        host.Click(lobby.m_rcNext);
+        EXPECT_TRUE(host.G().m_pSession && host.G().m_pSession->IsHost()) << lobby.m_strNotice;
         return host;
     }
     // A client that joins the first player by the quick start while the host answers.
@@ -171,6 +206,7 @@ protected:
 
     std::unique_ptr<platform::ManualClock> m_clock;
     std::vector<std::unique_ptr<Player>> m_players;
+    std::vector<fs::path> m_saveFolders;
 };
 
 } // namespace netgame

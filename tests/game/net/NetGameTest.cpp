@@ -24,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -352,5 +354,49 @@ TEST_F(NetGameTest, TheHostsLogFileHoldsALineFromAClientInPlayBeforeTheHostsOwnS
         EXPECT_EQ(file.rfind("\nMsg,Black,Ann: ", at), file.rfind('\n', at)) << file;
         EXPECT_EQ(file.find("Before the start"), std::string::npos) << file;
         EXPECT_EQ(p->CountLines("Before the start"), 0);
+    }
+}
+
+// A resumed game's log in play is its save's, as its file holds it, on the host and on a client that joined it: the
+// joins and what was told at the role screen go at the start signal, as from a new game's log. (They stayed in the
+// log a resumed game showed in play, and in no file.)
+TEST_F(NetGameTest, AResumedGamesLogInPlayIsTheSavesAsItsFileHoldsIt)
+{
+    Player& host = ResumingHost(SavedDemo("Kept", 4));
+    Player& ann = Join("Ann");
+    ASSERT_TRUE(ann.G().m_pSession) << ann.G().m_pLobby->m_strNotice;
+    for (Player* p : {&host, &ann})
+        p->G().OnKeyDown(kF4, 3);
+    ASSERT_TRUE(Until([&] {
+        for (Player* p : {&host, &ann}) {
+            CSessionPlayer* h = p->G().m_pSession->FindPlayer(0);
+            if (!(p->G().m_uMode & kModeRoleSelect) || !h || !(h->m_uRoleFlags & RoleIF::kTopRole))
+                return false;
+        }
+        return true;
+    }));
+    host.Role().m_strChat = "Before the start";
+    host.Click(host.Role().m_rcSend);
+    ASSERT_TRUE(Until([&] { return ann.CountLines("Before the start") == 1; }));
+    for (Player* p : {&host, &ann})
+        p->Click(p->Role().m_rcMain);
+    ASSERT_TRUE(Until([&] { return (host.G().m_uMode & kModeRunning) && (ann.G().m_uMode & kModeRunning); }));
+    host.G().SendNotice("Engine 3 on scene", kMsgChat, 0, -1);
+    ASSERT_TRUE(Until([&] { return ann.CountLines("Engine 3 on scene") == 1; }));
+
+    for (Player* p : {&host, &ann}) {
+        std::set<std::string> written;
+        std::istringstream in(demo_game::ReadFileText(p->dir / "ZR-Log.txt"));
+        for (std::string line; std::getline(in, line);)
+            for (const char* kind : {"Msg,Black,", "Event,Red,", "Hidden Event,Red,"})
+                if (line.rfind(kind, 0) == 0)
+                    written.insert(line.substr(std::strlen(kind)));
+        for (const CLogLine& line : p->G().m_log.m_messages.aLines)
+            EXPECT_EQ(written.count(line.strText), 1u) << "shown in play, not in the file: " << line.strText;
+        EXPECT_EQ(p->CountLines("Before the start"), 0);
+        EXPECT_EQ(p->CountLines("has joined the game"), 0);
+        // The saved game's lines stay, and what is told in play follows them.
+        EXPECT_GE(p->CountLines("911 call"), 1);
+        EXPECT_EQ(p->CountLines("Engine 3 on scene"), 1);
     }
 }
