@@ -69,7 +69,11 @@ void CSquadManager::ApplySyncRecords(const uint8_t* payload, size_t length)
         s->m_nFlags = (s->m_nFlags & ~0x3C0u) | (flags & 0x3C0u & ~static_cast<uint32_t>(kSqPositionChanged));
         if (f[3] != s->m_nState)
             s->SetOrder(f[3], true, true, true);
-        s->m_pTarget = FindSquad(f[9], 3);
+        // An order given on this machine that waits for its path keeps its target: the record was made before the
+        // order reached the host. (It took the host's old target, none: the order went out without the vehicle to
+        // get into, and the squad could not give up when the vehicle drove off.)
+        if (!(s->m_nFlags & kSqPathRequest))
+            s->m_pTarget = FindSquad(f[9], 3);
         if (s->m_pSprite)
             s->m_pSprite->m_Placement.Flags = (s->m_pSprite->m_Placement.Flags & ~0x460000) | (f[12] & 0x460000);
     };

@@ -480,6 +480,24 @@ TEST_F(SquadManagerTest, SyncRecordsBringTheClientInStep)
     EXPECT_EQ(c2->m_fX, 99.0f);
 }
 
+// A client's player orders a unit into a vehicle; a synchronisation record the host made before it heard of the
+// order comes before the client's next step. The order goes out with its vehicle, and every machine keeps it.
+TEST_F(SquadManagerTest, ASyncRecordLeavesAnOrderWaitingForItsPathItsTarget)
+{
+    Side& host = MakeSide(OpenMap(8, 4), true, 0, true, ScenarioSquads);
+    Side& client = MakeSide(OpenMap(8, 4), false, 1, true, ScenarioSquads);
+    CSquad* unit = client.Scenario().Units()[0];
+    CSquad* car = client.Scenario().Vehicles()[0];
+    unit->GiveOrder(1, kActGetInVehicle, static_cast<int>(car->m_fX), static_cast<int>(car->m_fY), kSqPathRequest,
+                    car);
+    host.Squads().GameStep(); // the host's record: the unit idle, with no target
+    Exchange();
+    EXPECT_EQ(unit->m_pTarget, car);
+    Steps(1);
+    EXPECT_EQ(host.Scenario().Units()[0]->m_pTarget, host.Scenario().Vehicles()[0]);
+    EXPECT_EQ(unit->m_pTarget, car);
+}
+
 TEST_F(SquadManagerTest, SyncMessagesAreCheckedAgainstTheirLength)
 {
     Side& side = MakeSide(OpenMap(8, 4), true, 0, false, ScenarioSquads);
