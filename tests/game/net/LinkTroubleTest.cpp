@@ -70,7 +70,7 @@ protected:
     {
         const std::string mark = "mark " + std::to_string(++m_nMarks);
         m_players[0]->G().SendNotice(mark, kMsgChat, 0, -1);
-        ASSERT_TRUE(Until([&] { return client.CountLines(mark) == 1 && client.G().m_pSession->QueuedCount() == 0; }));
+        ASSERT_TRUE(Settle([&] { return client.CountLines(mark) == 1 && client.G().m_pSession->QueuedCount() == 0; }));
         Ticks(10);
     }
     // Ann joins through a relay that lets `step` bytes of the host's through each time the last ones have gone
@@ -203,17 +203,26 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
         Ticks(50);
         CatchUp(ann);
         ASSERT_TRUE(copy->m_nFlags & kSqMoving) << "Ann's copy moves the squad";
-        // Her reports of it come to the host after that.
-        ASSERT_TRUE(Until([&] { return car->m_fVelX != 0.0f || car->m_fVelY != 0.0f; })) << "the host hears it move";
+        // Her reports of it come to the host after that, until the host's copy is well inside a stretch of her path:
+        // stopped there, it stands where no copy of hers would stop by itself.
+        auto inside = [&] {
+            const float left = std::fabs(car->m_fStepTargetX - car->m_fX) + std::fabs(car->m_fStepTargetY - car->m_fY);
+            const float step = std::fabs(car->m_fVelX) + std::fabs(car->m_fVelY);
+            return step > 0.0f && left > 3 * step;
+        };
+        ASSERT_TRUE(Until(inside)) << "the host hears it move";
 
         m_relay->Limit(nettest::Relay::kToClient, 0);
         CByteWriter w;
         w.WriteI32(1001);
         (c.byHost ? host : ann).G().PostGameMessage(kGmSquadCancel, w.Bytes(), w.Size());
-        // The host stops its copy at its next movement step.
-        ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle; }));
+        // The host takes the cancel (while nobody moves on) and stops its copy at its next movement step.
+        ASSERT_TRUE(Settle([&] { return car->m_nRequestedState == kActIdle || car->m_nState == kActIdle; }));
+        for (int i = 0; i < 10 && car->m_nState != kActIdle; ++i)
+            Tick(false);
+        ASSERT_EQ(car->m_nState, kActIdle);
         const float stopX = car->m_fX, stopY = car->m_fY;
-        Ticks(100); // two seconds in which Ann's copy goes on (a loaded machine may have let it arrive)
+        Ticks(100); // two seconds in which Ann's copy goes on to where she last heard it was going
         ASSERT_TRUE(copy->m_fX != stopX || copy->m_fY != stopY) << "Ann has not heard of the cancel yet";
         m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
         CatchUp(ann);
@@ -299,7 +308,13 @@ TEST_F(LinkTroubleTest, AUnitThatGivesUpGettingInStandsIdleWhereItsMoverStoppedI
     ASSERT_TRUE(Until([&] { return unit->m_fVelX != 0.0f || unit->m_fVelY != 0.0f; })) << "the host hears it go";
     const CSquad* other = squads.FindSquad(1002);
     ASSERT_TRUE(other);
+    // The host drives the vehicle off, and Ann's copy of it takes the order before her unit has gone further.
     car->GiveOrder(host.Id(), kActMoveSlowly, Trunc(other->m_fX), Trunc(other->m_fY), kSqPathRequest, nullptr);
+    for (int i = 0; i < 10 && !(car->m_nFlags & kSqMoving); ++i)
+        Tick(false);
+    ASSERT_TRUE(car->m_nFlags & kSqMoving);
+    const CSquad* carCopy = ann.G().m_pSquadGame->Scenario()->FindSquad(1001);
+    ASSERT_TRUE(Settle([&] { return carCopy->m_nNextState == kActMoveSlowly || carCopy->m_nState == kActMoveSlowly; }));
     ASSERT_TRUE(Until([&] { return copy->m_nState == kActIdle; })) << "Ann's machine gives up";
     ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle && !(car->m_nFlags & kSqMoving); }));
     CatchUp(ann);

@@ -4,6 +4,7 @@
 // sees its host leave.
 #include "NetGameFixture.h"
 
+#include "net/transport/NetPlayer.h"
 #include "tests/net/NetTestRelay.h"
 
 namespace {
@@ -59,11 +60,22 @@ TEST_F(LostLinkTest, APlayerWhoseLinkGoesSilentLeavesEverywhereAndTheStartGoesOn
         return a && (a->m_uRoleFlags & RoleIF::kReady);
     }));
 
-    // Bob's link goes silent: for the half minute he is only quiet he is everyone's and the start waits.
+    // Bob's link goes silent: for the half minute the host hears nothing from him he is everyone's and the start
+    // waits. (Counted from the last byte the host had of him: a loaded machine may have passed it late.)
     relay.Hold();
     const uint32_t silentSince = m_clock->Now();
-    ASSERT_FALSE(
-        RunUntil([&] { return !host.G().m_pSession->FindPlayer(2) || (host.G().m_uMode & kModeRunning); }, 29000));
+    ASSERT_TRUE(host.G().m_pSession->FindConnection(2));
+    uint32_t heard = host.G().m_pSession->FindConnection(2)->HeardAt();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (const NetPlayer* bobs = host.G().m_pSession->FindConnection(2))
+                heard = bobs->HeardAt();
+            return !host.G().m_pSession->FindPlayer(2) || (host.G().m_uMode & kModeRunning) ||
+                   m_clock->Now() - heard >= 29000;
+        },
+        45000));
+    ASSERT_GE(m_clock->Now() - heard, 29000u);
+    EXPECT_NE(host.G().m_pSession->FindPlayer(2), nullptr);
     EXPECT_TRUE(host.G().m_uMode & kModeRoleSelect);
     EXPECT_NE(ann.G().m_pSession->FindPlayer(2), nullptr);
     EXPECT_TRUE(bob.G().m_pSession->IsClientConnectionUp());

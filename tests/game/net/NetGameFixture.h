@@ -194,6 +194,21 @@ protected:
                 m_players[i]->G().Tick();
         g_pGame = calling;
     }
+    // Every game takes and applies what has come, the clock standing still (no step of play runs), until `done`:
+    // what a test waits for arrives however long the machine takes to pass it, and nobody moves on meanwhile.
+    bool Settle(const std::function<bool()>& done)
+    {
+        return nettest::WaitUntil(
+            [&] {
+                CGame* const calling = g_pGame;
+                for (auto& p : m_players)
+                    if (p->game)
+                        p->G().Tick();
+                g_pGame = calling;
+                return done();
+            },
+            20000);
+    }
     bool Until(const std::function<bool()>& done)
     {
         return nettest::WaitUntil(

@@ -109,8 +109,10 @@ TEST_F(NetGameTest, ThreePlayersJoinShareTheRolesStartTogetherAndChatOnceEach)
     // In-game chat through the HUD's line: once each.
     for (char c : std::string("Water on the school\r"))
         bob.G().OnChatKey(static_cast<uint8_t>(c));
-    ASSERT_TRUE(Until([&] { return ann.CountLines("Water on the school") == 1; }));
+    // Bob's own line comes back to him from the host, as it reaches Ann: either may apply it first.
+    ASSERT_TRUE(Until([&] { return ann.CountLines("Water on the school") && bob.CountLines("Water on the school"); }));
     EXPECT_EQ(host.CountLines("Water on the school"), 1);
+    EXPECT_EQ(ann.CountLines("Water on the school"), 1);
     EXPECT_EQ(bob.CountLines("Water on the school"), 1);
 
     // A facility the Zoranth sets up on a flagged zone is told once in every player's log.
@@ -365,16 +367,7 @@ TEST_F(NetGameTest, AResumedGamesLogInPlayIsTheSavesAsItsFileHoldsIt)
     Player& host = ResumingHost(SavedDemo("Kept", 4));
     Player& ann = Join("Ann");
     ASSERT_TRUE(ann.G().m_pSession) << ann.G().m_pLobby->m_strNotice;
-    for (Player* p : {&host, &ann})
-        p->G().OnKeyDown(kF4, 3);
-    ASSERT_TRUE(Until([&] {
-        for (Player* p : {&host, &ann}) {
-            CSessionPlayer* h = p->G().m_pSession->FindPlayer(0);
-            if (!(p->G().m_uMode & kModeRoleSelect) || !h || !(h->m_uRoleFlags & RoleIF::kTopRole))
-                return false;
-        }
-        return true;
-    }));
+    ASSERT_TRUE(IntoRoleSelect());
     host.Role().m_strChat = "Before the start";
     host.Click(host.Role().m_rcSend);
     ASSERT_TRUE(Until([&] { return ann.CountLines("Before the start") == 1; }));
