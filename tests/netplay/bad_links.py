@@ -401,6 +401,15 @@ class Link:
 PLACE_NEAR = 5  # units from the host's place within which every idle squad stands on every client
 
 
+def stop_all(players, links):
+    """Kills the players' processes still running and closes the relays."""
+    for p in players.values():
+        if p.proc.poll() is None:
+            p.proc.kill()
+    for link in links.values():
+        link.close()
+
+
 def hold_links_for_called(players, links, deadline):
     """In a thread of its own, holds links while the host's called vehicles come with their units: Ann's and Bob's
     as the first comes on the tactical map, Bob's as one arrives at the incident, Bob's and Ann's as Ann orders the
@@ -637,11 +646,7 @@ def check_chat_through_silence(args):
     except RuntimeError as e:
         failures.append(str(e))
     finally:
-        for p in players.values():
-            if p.proc.poll() is None:
-                p.proc.kill()
-        for link in links.values():
-            link.close()
+        stop_all(players, links)
         if args.keep:
             os.makedirs(args.keep, exist_ok=True)
             for name, p in players.items():
@@ -691,11 +696,7 @@ def main():
     failures = []
 
     def finish(ok):
-        for p in players.values():
-            if p.proc.poll() is None:
-                p.proc.kill()
-        for link in links.values():
-            link.close()
+        stop_all(players, links)
         for p in players.values():
             p.reader.join(timeout=5)
         if args.keep:
@@ -826,11 +827,7 @@ def main():
         finish(True)
         print(f"network play over bad links: passed (seed {seed}, {time.monotonic() - start:.0f} s)")
     finally:
-        for p in players.values():
-            if p.proc.poll() is None:
-                p.proc.kill()
-        for link in links.values():
-            link.close()
+        stop_all(players, links)
         shutil.rmtree(root, ignore_errors=True)
 
 

@@ -463,11 +463,7 @@ class Run:
                 self.failures.append(why)
 
     def finish(self):
-        for p in self.players.values():
-            if p.proc.poll() is None:
-                p.proc.kill()
-        for link in self.links.values():
-            link.close()
+        bad_links.stop_all(self.players, self.links)
         if self.args.keep:
             os.makedirs(self.args.keep, exist_ok=True)
             everyone = dict(self.players, first=self.first) if self.first else self.players
