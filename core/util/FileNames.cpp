@@ -18,16 +18,23 @@ bool FitsGameList(const std::string& name)
     return !name.empty() && name.size() <= kListedNameMax;
 }
 
-std::string ScenarioListName(const std::string& fileName)
+bool HasScenarioExtension(const std::string& fileName)
 {
     static const char kExtension[] = ".zri";
     constexpr size_t kExtensionSize = sizeof kExtension - 1;
-    if (fileName.size() <= kExtensionSize)
-        return {};
+    if (fileName.size() < kExtensionSize)
+        return false;
     const size_t dot = fileName.size() - kExtensionSize;
     for (size_t i = 0; i < kExtensionSize; ++i)
         if (std::tolower(static_cast<unsigned char>(fileName[dot + i])) != kExtension[i])
-            return {};
-    const std::string name = fileName.substr(0, dot);
+            return false;
+    return true;
+}
+
+std::string ScenarioListName(const std::string& fileName)
+{
+    if (!HasScenarioExtension(fileName))
+        return {};
+    const std::string name = fileName.substr(0, fileName.size() - 4);
     return FitsGameList(name) ? name : std::string();
 }

@@ -14,6 +14,9 @@ constexpr size_t kListedNameMax = 49;
 // Whether the game's lists can hold a name: one to kListedNameMax characters.
 bool FitsGameList(const std::string& name);
 
+// Whether a file name ends in ".zri", in any case.
+bool HasScenarioExtension(const std::string& fileName);
+
 // The name under which the game lists a scenario file ("Town" for "Town.zri", the extension in any case), or empty
 // when the game lists no file of that name: another extension, nothing before it, or a name too long to hold.
 std::string ScenarioListName(const std::string& fileName);

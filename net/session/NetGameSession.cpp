@@ -93,21 +93,12 @@ static_assert(CTextPacer::kOnTheirWay + CTextPacer::kBurstLines <= CTextAllowanc
 
 CTextAllowance::EVerdict CTextAllowance::OnLine(uint32_t now)
 {
-    constexpr uint64_t kLine = 1000;
-    if (!m_bStarted) {
-        m_bStarted = true;
-        m_uLast = now;
-        m_uCredit = kBurstLines * kLine;
-    }
+    constexpr uint64_t kLine = CLineRate::kLine;
     // Milliseconds since the last line (a clock set back counts as a long pause).
-    const uint64_t elapsed = std::min<uint32_t>(now - m_uLast, 3600000u);
-    m_uLast = now;
-    m_uCredit = std::min(m_uCredit + elapsed * kLinesPerSecond, kBurstLines * kLine);
+    const uint64_t elapsed = m_rate.Advance(now, 3600000);
     m_uDropped = m_uDropped > elapsed ? m_uDropped - elapsed : 0;
-    if (m_uCredit >= kLine) {
-        m_uCredit -= kLine;
+    if (m_rate.Take())
         return EVerdict::Take;
-    }
     m_uDropped += kLine;
     return m_uDropped > kDroppedLimit * kLine ? EVerdict::End : EVerdict::Drop;
 }

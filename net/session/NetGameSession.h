@@ -3,6 +3,7 @@
 // Receive threads only check and queue; the window thread applies everything when it pops the queue.
 #pragma once
 
+#include "net/session/LineRate.h"
 #include "net/session/MessageDeflater.h"
 #include "net/session/SessionPackets.h"
 #include "net/session/TextPacer.h"
@@ -83,9 +84,7 @@ public:
     void Reset() { *this = CTextAllowance(); }
 
 private:
-    bool m_bStarted = false;
-    uint32_t m_uLast = 0;
-    uint64_t m_uCredit = 0;  // thousandths of a line
+    CLineRate m_rate{kLinesPerSecond, kBurstLines};
     uint64_t m_uDropped = 0; // thousandths of a line
 };
 

@@ -2,6 +2,8 @@
 // link did meanwhile.
 #pragma once
 
+#include "net/session/LineRate.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -37,7 +39,5 @@ public:
 private:
     std::deque<Packet> m_aWaiting;
     std::deque<uint32_t> m_auSentAt; // lines on their way, oldest first
-    bool m_bStarted = false;
-    uint32_t m_uLast = 0;
-    uint64_t m_uCredit = 0; // thousandths of a line
+    CLineRate m_rate{kLinesPerSecond, kBurstLines};
 };

@@ -6,7 +6,6 @@
 #include "editors/common/model/SaveFailure.h"
 #include "platform/system/MessageBox.h"
 
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 
@@ -20,13 +19,6 @@ namespace {
 std::string TitleOf(const std::string& path)
 {
     return fs::path(path).stem().string();
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 } // namespace
 
@@ -105,11 +97,13 @@ bool CTarnwickModel::ListedByTheGame(const std::string& path) const
     const std::string file = fs::path(path).filename().string();
     if (!ScenarioListName(file).empty())
         return true;
-    const std::string title = fs::path(file).stem().string();
     std::string why;
-    if (Lower(fs::path(file).extension().string()) != ".zri")
+    const std::string title = HasScenarioExtension(file) ? file.substr(0, file.size() - 4) : std::string();
+    if (!HasScenarioExtension(file))
         why = "The game lists only scenario files whose names end in \".zri\":\n" + file +
               "\n\nSave the scenario under a name that ends in \".zri\".";
+    else if (title.empty())
+        why = "A scenario file needs a name before its \".zri\".\n\nSave the scenario under a name.";
     else
         why = "The game lists a scenario only when its name has at most " + std::to_string(kListedNameMax) +
               " characters; \"" + title + "\" has " + std::to_string(title.size()) +

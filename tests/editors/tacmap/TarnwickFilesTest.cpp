@@ -247,6 +247,13 @@ TEST_F(TarnwickFiles, SavingAnUntitledScenarioRefusesANameTheGameCannotList)
     EXPECT_FALSE(fs::exists(folder / name));
     EXPECT_EQ(Caption(), "Untitled - Tarnwick");
     EXPECT_TRUE(app->Model().IsModified());
+    // Nothing before the extension: the box says the name is missing.
+    prompts.ExpectMessage("Do you wish to save?", IDYES, "ZR Editor")
+        .ExpectSaveFile((folder / ".zri").string())
+        .ExpectMessage("A scenario file needs a name before its \".zri\".");
+    frame->close();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(fs::exists(folder / ".zri"));
     prompts.ExpectMessage("Do you wish to save?", IDNO, "ZR Editor");
     frame->close();
 }
