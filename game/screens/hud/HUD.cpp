@@ -434,10 +434,12 @@ std::string HUD::FacilityRefusal(int item) const
     if (MapView() == 1)
         return "The ICS facilities are set on the tactical map: switch back to it first.";
     // What opens them is an object in the incident world. A blast's debris lands on a cell only by chance, so an
-    // event that tells of debris may have left none: the line says so rather than contradict it.
+    // event that tells of debris may have left none, and fire and a spill are no such objects until they leave
+    // burnt ground or residue: the line says so rather than contradict the log.
     if (!world || world->Objects().Size() == 0)
-        return "The ICS facilities open once the incident puts its first hazard object on the map: a leak, a "
-               "device, debris, burnt ground or residue. There is none yet (a blast may leave no debris).";
+        return "The ICS facilities open once the incident puts its first hazard object on the map: a gas or water "
+               "leak, live wires, a device, debris, burnt ground or residue. None yet (a fire or a spill is not one; "
+               "a blast may leave no debris).";
     const uint32_t placed = m_pEOC ? m_pEOC->m_uFacilityFlags : 0;
     const std::string name = g_aszFacilityNames[item - 2];
     if (placed & (1u << (item - 2)))

@@ -378,9 +378,9 @@ TEST_F(FirstMinutesTest, BriefingPlanFacilitiesDispatchSaveAndLoadShowWhatTheGam
     ExpectPanelShowsTheLog();
 }
 
-// The greyed Set Command Post says what it waits for, also after a blast whose event tells of debris but left no
-// debris object: the reason says a blast may leave none, so it does not gainsay the log; the device reported at
-// 09:45 then opens the item.
+// The greyed Set Command Post says what it waits for, also after a spill the log told of and a blast whose event
+// tells of debris but left no debris object: the reason says a spreading spill is no such object and a blast may
+// leave none, so it does not gainsay the log; the device reported at 09:45 then opens the item.
 TEST_F(FirstMinutesTest, TheGreyedCommandPostSaysWhatItWaitsForEvenAfterABlastWithoutDebris)
 {
     CGame& game = Open();
@@ -402,8 +402,8 @@ TEST_F(FirstMinutesTest, TheGreyedCommandPostSaysWhatItWaitsForEvenAfterABlastWi
         << "the blast left debris in this run: choose a seed whose blast leaves none";
 
     const std::string why = "The ICS facilities open once the incident puts its first hazard object on the map: a "
-                            "leak, a device, debris, burnt ground or residue. There is none yet (a blast may leave "
-                            "no debris).";
+                            "gas or water leak, live wires, a device, debris, burnt ground or residue. None yet (a "
+                            "fire or a spill is not one; a blast may leave no debris).";
     ASSERT_TRUE(MenuItem(kCommandX, kCommandY, kItemCommandPost));
     EXPECT_TRUE(G().m_pPopupView->IsShown()); // greyed: the menu stays
     G().Draw();
