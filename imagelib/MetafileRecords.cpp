@@ -2,6 +2,7 @@
 // enhanced metafile records (32-bit fields), every size and count checked against the record before use.
 #include "imagelib/MetafilePlayer.h"
 #include "imagelib/RasterTypes.h"
+#include "platform/system/CodePage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,12 +47,8 @@ std::string FaceName(const uint8_t* p, size_t n, bool wide)
 // A UTF-16 character as a Windows-1252 byte ('?' when it has none).
 char To1252(uint16_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c < 0x100))
-        return static_cast<char>(c);
-    for (unsigned b = 0x80; b < 0xA0; ++b)
-        if (platform::gdi::CodePointOf(static_cast<unsigned char>(b)) == c)
-            return static_cast<char>(b);
-    return '?';
+    const int b = platform::ByteOf1252(c);
+    return b < 0 ? '?' : static_cast<char>(b);
 }
 
 } // namespace

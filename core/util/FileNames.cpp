@@ -1,6 +1,8 @@
 // The plain file-name rule and the rule for names the game lists, shared by the game and the editors.
 #include "core/util/FileNames.h"
 
+#include "platform/system/Paths.h"
+
 #include <cctype>
 
 bool IsBareFileName(const std::string& name)
@@ -15,7 +17,8 @@ bool IsBareFileName(const std::string& name)
 
 bool FitsGameList(const std::string& name)
 {
-    return !name.empty() && name.size() <= kListedNameMax;
+    std::string text;
+    return platform::FileNameText(name, &text) && !text.empty() && text.size() <= kListedNameMax;
 }
 
 bool HasScenarioExtension(const std::string& fileName)

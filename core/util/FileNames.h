@@ -11,7 +11,8 @@ bool IsBareFileName(const std::string& name);
 // saved game's folder name.
 constexpr size_t kListedNameMax = 49;
 
-// Whether the game's lists can hold a name: one to kListedNameMax characters.
+// Whether the game's lists can hold a file name: one to kListedNameMax characters as the game's text shows them,
+// each one it can show.
 bool FitsGameList(const std::string& name);
 
 // Whether a file name ends in ".zri", in any case.

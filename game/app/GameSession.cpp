@@ -243,7 +243,9 @@ void CGame::AnswerRequest(int kind, int32_t sender)
         const size_t slash = normal.rfind('/');
         const std::string file = slash == std::string::npos ? normal : normal.substr(slash + 1);
         const bool saved = (m_uMode & kModeFromSave) != 0;
-        m_pSession->SendScenarioNames(sender, file, !saved, saved ? m_strSavedGameName : std::string());
+        // The names travel as the game's text; each side's file names are its own system's.
+        m_pSession->SendScenarioNames(sender, platform::ShownFileName(file), !saved,
+                                      saved ? platform::ShownFileName(m_strSavedGameName) : std::string());
     } else if (kind == 24) {
         m_pSession->SendJoinReply(sender, (m_uMode & kModeRunning) != 0, m_strProductVersion);
     } else if (const int slot = FileSlotOfRequest(kind); slot >= 0) {
@@ -313,8 +315,8 @@ bool CGame::RequestFilesFromHost()
         if (packet[2] != kPacketNames)
             continue;
         const bool noSavedGame = I32(packet.data() + 8) != 0;
-        const std::string saved = FieldString(packet.data() + 16, 64);
-        const std::string scenario = FieldString(packet.data() + 84, 64);
+        const std::string saved = platform::FileNameOfText(FieldString(packet.data() + 16, 64));
+        const std::string scenario = platform::FileNameOfText(FieldString(packet.data() + 84, 64));
         // Names are used as paths here: bare names only.
         if (!IsBareFileName(scenario) || !EndsWithZri(scenario) || (!noSavedGame && !IsValidSaveName(saved)))
             return JoinTrouble(EJoinTrouble::Refused,

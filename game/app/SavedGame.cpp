@@ -237,7 +237,9 @@ bool IsSaveNewer(const std::string& running, const std::string& saved)
 
 bool IsValidSaveName(const std::string& name)
 {
-    if (name.empty() || name.size() > 63 || name == "." || name == "..")
+    // At most 63 characters of the game's text: the names travel to clients in fields of 64.
+    std::string text;
+    if (name.empty() || !platform::FileNameText(name, &text) || text.size() > 63 || name == "." || name == "..")
         return false;
     for (char c : name)
         if (c == '/' || c == '\\' || c == ':' || c == '\0' || static_cast<unsigned char>(c) < 32)
@@ -404,8 +406,14 @@ int RemoveStaleSaveFolders(const std::string& saves)
     return removed;
 }
 
-bool CGame::SaveGame(const std::string& name)
+bool CGame::SaveGame(const std::string& typed)
 {
+    // A save of that name in other letter case, or in the form an earlier version gave it, is the one replaced.
+    const std::string name = IsValidSaveName(typed) ? fs::path(platform::ResolveWritePath(platform::JoinPath(
+                                                                   platform::JoinPath(m_strBasePath, "Saves"), typed)))
+                                                          .filename()
+                                                          .string()
+                                                    : typed;
     // This machine's own line, with the reason.
     auto fail = [&](const std::string& why) {
         AddMessage(why.empty() ? "The game could not be saved." : "The game could not be saved: " + why + ".", -1,
@@ -487,8 +495,9 @@ bool CGame::SaveGame(const std::string& name)
     if (placed == EPlaced::NotSynced)
         return fail("the save folder cannot be synced to the disk: " + why);
     for (const std::string& file : lacking)
-        AddMessage("The saved game \"" + name + "\" has no copy of \"" + file + "\": the file was not found.", -1,
-                   kMsgChat, 0, kSenderNotice);
+        AddMessage("The saved game \"" + platform::ShownFileName(name) + "\" has no copy of \"" +
+                       platform::ShownFileName(file) + "\": the file was not found.",
+                   -1, kMsgChat, 0, kSenderNotice);
     return true;
 }
 
@@ -523,7 +532,7 @@ bool CGame::WriteSaveState(CByteWriter& out)
 bool CGame::LoadSavedGame(const std::string& name)
 {
     auto refuse = [&](const std::string& why) {
-        const std::string text = "The saved game \"" + name + "\" cannot be loaded: " + why;
+        const std::string text = "The saved game \"" + platform::ShownFileName(name) + "\" cannot be loaded: " + why;
         platform::DebugOutput(text);
         platform::ShowMessageBox(text, "Saved game", platform::MessageIcon::Error);
         if (m_pLobby)

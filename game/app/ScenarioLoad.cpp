@@ -52,11 +52,12 @@ template <class T> T* ReadObject(QFArchive& archive, const std::string& name)
     return object;
 }
 
-// Reports a load failure the way the game reports its file problems.
+// Reports a load failure the way the game reports its file problems; the text names files by their paths.
 bool Fail(const std::string& text)
 {
     platform::DebugOutput(text);
-    platform::ShowMessageBox(text, "Failed to load the scenario.", platform::MessageIcon::Error);
+    platform::ShowMessageBox(platform::ShownFileName(text), "Failed to load the scenario.",
+                             platform::MessageIcon::Error);
     return false;
 }
 
@@ -111,7 +112,8 @@ bool LoadScenarioForGame(CGame& game)
     std::string why;
     if (!ReadGameInfo(infoPath, runtime->m_info, &why)) {
         platform::DebugOutput(infoPath);
-        platform::ShowMessageBox(why.empty() ? infoPath : why, "Failed to open the game info file.");
+        platform::ShowMessageBox(platform::ShownFileName(why.empty() ? infoPath : why),
+                                 "Failed to open the game info file.");
         return false;
     }
     const CGameInfo& info = runtime->m_info;

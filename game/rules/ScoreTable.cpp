@@ -582,7 +582,7 @@ int CScoring::WriteScores()
         }
     }
     if (!found) {
-        platform::ShowMessageBox(path, "Failed to open file", platform::MessageIcon::Error);
+        platform::ShowMessageBox(platform::ShownFileName(path), "Failed to open file", platform::MessageIcon::Error);
         return -1;
     }
     const std::string log = ComputeScores(table, path);

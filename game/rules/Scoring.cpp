@@ -136,7 +136,7 @@ bool CScoring::LoadScoreRules(const std::string& baseFolder, const std::string& 
     std::string text;
     if (!rules_csv::ReadTextFile(path, text)) {
         std::memset(m_afScoreRules, 0, sizeof m_afScoreRules);
-        platform::ShowMessageBox(path, "Failed to open file", platform::MessageIcon::Error);
+        platform::ShowMessageBox(platform::ShownFileName(path), "Failed to open file", platform::MessageIcon::Error);
         return false;
     }
     ParseScoreRules(text, path);

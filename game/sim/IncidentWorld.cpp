@@ -154,7 +154,7 @@ bool CIncidentWorld::LoadParameters(const std::string& baseFolder, const std::st
     std::string path = baseFolder + "\\" + fileName;
     FILE* file = platform::OpenFile(platform::JoinPath(baseFolder, fileName), "rt");
     if (!file) {
-        platform::ShowMessageBox(path, "Failed to open file", platform::MessageIcon::Error);
+        platform::ShowMessageBox(platform::ShownFileName(path), "Failed to open file", platform::MessageIcon::Error);
         return false;
     }
     std::string error;
@@ -162,7 +162,8 @@ bool CIncidentWorld::LoadParameters(const std::string& baseFolder, const std::st
     bool ok = ReadIncidentParams(file, params, error, path);
     std::fclose(file);
     if (!ok) {
-        platform::ShowMessageBox(path + ": " + error, "Failed to read file", platform::MessageIcon::Error);
+        platform::ShowMessageBox(platform::ShownFileName(path) + ": " + error, "Failed to read file",
+                                 platform::MessageIcon::Error);
         return false;
     }
     m_params = params;

@@ -1,6 +1,8 @@
 // SDL2 message boxes, with a stderr fallback whenever no window system is there.
 #include "platform/display/SdlMessageBox.h"
 
+#include "platform/system/CodePage.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -29,10 +31,11 @@ void SdlMessageBoxBackend::Show(const MessageRecord& message)
         flags = SDL_MESSAGEBOX_ERROR;
     else if (message.icon == MessageIcon::Warning)
         flags = SDL_MESSAGEBOX_WARNING;
-    if (HasWindowSystem() &&
-        SDL_ShowSimpleMessageBox(flags, message.title.c_str(), message.text.c_str(), m_pParent) == 0)
+    // The game's texts are Windows-1252; SDL and the terminal take UTF-8.
+    const std::string title = Utf8From1252(message.title), text = Utf8From1252(message.text);
+    if (HasWindowSystem() && SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), m_pParent) == 0)
         return;
-    std::fprintf(stderr, "%s: %s\n", message.title.c_str(), message.text.c_str());
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 
 } // namespace platform

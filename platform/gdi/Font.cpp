@@ -1,6 +1,8 @@
 // FreeType fonts: face lookup (Arial -> Liberation Sans), cell-height sizing and glyph rendering.
 #include "platform/gdi/Font.h"
 
+#include "platform/system/CodePage.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -64,17 +66,6 @@ std::vector<std::string> FontFolders()
 }
 
 } // namespace
-
-unsigned int CodePointOf(unsigned char ch)
-{
-    static const unsigned short k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                           0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    if (ch >= 0x80 && ch < 0xA0)
-        return k80[ch - 0x80];
-    return ch;
-}
 
 std::string FindFontFile(const std::string& face, bool bold, bool italic)
 {
@@ -233,14 +224,14 @@ int Font::Advance(unsigned char ch)
         return cached;
     FT_Face face = m_impl->face;
     cached = 0;
-    if (FT_Load_Char(face, CodePointOf(ch), LoadFlags(m_desc)) == 0)
+    if (FT_Load_Char(face, CodePointOf1252(ch), LoadFlags(m_desc)) == 0)
         cached = static_cast<int>((face->glyph->advance.x + 32) >> 6);
     return cached;
 }
 
 static bool Rasterize(FT_Face face, FT_Int32 flags, unsigned char ch, CachedGlyph& out)
 {
-    if (FT_Load_Char(face, CodePointOf(ch), flags | FT_LOAD_RENDER) != 0)
+    if (FT_Load_Char(face, CodePointOf1252(ch), flags | FT_LOAD_RENDER) != 0)
         return false;
     const FT_Bitmap& bm = face->glyph->bitmap;
     out.left = face->glyph->bitmap_left;

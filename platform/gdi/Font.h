@@ -73,7 +73,4 @@ bool RemoveFontFile(const std::string& path);
 // under /usr/share/fonts/truetype/liberation2 (or ZR_FONT_DIR). Empty when none is found.
 std::string FindFontFile(const std::string& face, bool bold, bool italic);
 
-// Unicode code point of a Windows-1252 byte.
-unsigned int CodePointOf(unsigned char ch);
-
 } // namespace platform::gdi

@@ -1,8 +1,9 @@
-// Path joining and case-blind file lookup over std::filesystem.
+// Path joining, case-blind file lookup over std::filesystem, and file names as text.
 #include "platform/system/Paths.h"
 
+#include "platform/system/CodePage.h"
+
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -11,15 +12,49 @@ namespace fs = std::filesystem;
 namespace platform {
 namespace {
 
-bool EqualNoCase(const std::string& a, const std::string& b)
+// Byte for byte, letters of either case alike: the code page's letters, or only ASCII's in bytes that are not text.
+bool EqualFolded(const std::string& a, const std::string& b, bool text)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    auto fold = [text](unsigned char c) {
+        return text ? FoldCase1252(c) : (c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c);
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](unsigned char x, unsigned char y) { return fold(x) == fold(y); });
+}
+
+// FileNameText's reading; `strict` also refuses control characters.
+bool ToText(const std::string& name, std::string* text, bool strict)
+{
+    std::string out;
+    out.reserve(name.size());
+    bool whole = true;
+    for (size_t at = 0; at < name.size();) {
+        char32_t cp = 0;
+        int byte;
+        if (NextUtf8(name, at, cp))
+            byte = ByteOf1252(cp);
+        else
+            byte = static_cast<unsigned char>(name[at++]); // an earlier version's Windows-1252 byte
+        if (byte < 0 || (strict && (byte < 32 || byte == 127))) {
+            whole = false;
+            byte = '?';
+        }
+        out.push_back(static_cast<char>(byte));
+    }
+    if (text)
+        *text = std::move(out);
+    return whole;
 }
 
 } // namespace
+
+bool SameFileName(const std::string& a, const std::string& b)
+{
+    std::string ta, tb;
+    if (FileNameText(a, &ta) && FileNameText(b, &tb))
+        return EqualFolded(ta, tb, true);
+    return EqualFolded(a, b, false);
+}
 
 std::string NormalizeSeparators(const std::string& path)
 {
@@ -64,7 +99,7 @@ std::string ResolvePathCase(const std::string& path)
         bool found = false;
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             std::string candidate = it->path().filename().string();
-            if (EqualNoCase(candidate, piece)) {
+            if (SameFileName(candidate, piece)) {
                 built = built.empty() ? fs::path(candidate) : built / candidate;
                 found = true;
                 break;
@@ -87,6 +122,36 @@ std::string ResolveWritePath(const std::string& path)
             resolved = (fs::path(ResolvePathCase(p.parent_path().string())) / p.filename()).string();
     }
     return resolved;
+}
+
+std::string ExistingWriteTarget(const std::string& path)
+{
+    const std::string target = ResolveWritePath(path);
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(target, ec)) ? target : std::string();
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(ResolvePathCase(path), ec);
+}
+
+bool FileNameText(const std::string& name, std::string* text)
+{
+    return ToText(name, text, true);
+}
+
+std::string ShownFileName(const std::string& path)
+{
+    std::string text;
+    ToText(path, &text, false);
+    return text;
+}
+
+std::string FileNameOfText(const std::string& text)
+{
+    return Utf8From1252(text);
 }
 
 FILE* OpenFile(const std::string& path, const char* mode)

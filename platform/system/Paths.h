@@ -1,4 +1,5 @@
-// Path helpers: joining data-folder paths with '/', and finding files whose names differ only in letter case.
+// Path helpers: joining data-folder paths with '/', finding files whose names differ only in letter case, and file
+// names as the programs' text shows them.
 #pragma once
 
 #include <cstdio>
@@ -13,13 +14,37 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::string NormalizeSeparators(const std::string& path);
 
 // The existing path that matches `path` when letter case is ignored component by component
-// (data made on a case-blind system still loads). Returns `path` itself, normalised, when it exists
+// (data made on a case-blind system still loads); names are compared as FileNameText shows them, so an older
+// Windows-1252 name is found by its UTF-8 form. Returns `path` itself, normalised, when it exists
 // as given or when no match is found.
 std::string ResolvePathCase(const std::string& path);
 
 // The path a write of `path` goes to: an existing file of the same name in other case, else the name as
 // given in its folder found in any case.
 std::string ResolveWritePath(const std::string& path);
+
+// What a write of `path` would replace: the existing file or folder ResolveWritePath finds, or empty when the write
+// makes a new file. Every "does it exist?" before a write asks this.
+std::string ExistingWriteTarget(const std::string& path);
+
+// Whether a regular file of that name exists, its name in any case.
+bool FileExists(const std::string& path);
+
+// A file name (or path) as the programs' Windows-1252 text shows it: each UTF-8 sequence becomes its character, and
+// a byte that begins none (a name written in Windows-1252 by an earlier version) stands for itself. False when the
+// name holds a character the text cannot show (outside the code page, or a control character); `text` then holds
+// '?' in its place.
+bool FileNameText(const std::string& name, std::string* text);
+
+// Whether two file names name one file on a case-blind system: the same text as FileNameText shows it, letter case
+// aside (names the text cannot show: the same bytes, ASCII letters folded).
+bool SameFileName(const std::string& a, const std::string& b);
+
+// FileNameText for messages: what cannot be shown becomes '?'.
+std::string ShownFileName(const std::string& path);
+
+// The file name of a name in the programs' text (typed in the game, or read from a packet).
+std::string FileNameOfText(const std::string& text);
 
 // fopen with ResolvePathCase applied to the path for read modes; write modes reuse an existing
 // file of the same name in other case, else create the name as given.

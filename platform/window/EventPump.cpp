@@ -3,6 +3,7 @@
 #include "platform/window/EventPump.h"
 
 #include "platform/system/Clock.h"
+#include "platform/system/CodePage.h"
 #include "platform/window/XErrorGuard.h"
 
 #include <SDL.h>
@@ -92,40 +93,19 @@ uint32_t ControlCharacterFromSdl(int32_t key)
 
 namespace {
 
-// UTF-8 text to Windows-1252-like bytes: code points below 256 pass, others are dropped.
+// Typed UTF-8 text as the game's Windows-1252 characters; a character the code page lacks is dropped.
 void AppendCharacters(const char* text, std::vector<WindowMessage>& out)
 {
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    while (*s) {
-        uint32_t cp;
-        int extra;
-        if (*s < 0x80) {
-            cp = *s;
-            extra = 0;
-        } else if ((*s & 0xE0) == 0xC0) {
-            cp = *s & 0x1F;
-            extra = 1;
-        } else if ((*s & 0xF0) == 0xE0) {
-            cp = *s & 0x0F;
-            extra = 2;
-        } else if ((*s & 0xF8) == 0xF0) {
-            cp = *s & 0x07;
-            extra = 3;
-        } else {
-            ++s;
+    const std::string typed(text);
+    for (size_t at = 0; at < typed.size();) {
+        char32_t cp = 0;
+        if (!platform::NextUtf8(typed, at, cp)) {
+            ++at;
             continue;
         }
-        ++s;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i, ++s) {
-            if ((*s & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (*s & 0x3F);
-        }
-        if (ok && cp >= 32 && cp < 256)
-            out.push_back({WM_CHAR, cp, 1});
+        const int byte = platform::ByteOf1252(cp);
+        if (byte >= 32 && byte != 127)
+            out.push_back({WM_CHAR, static_cast<uint32_t>(byte), 1});
     }
 }
 

@@ -72,7 +72,7 @@ bool StoreAreaMap(CAreaMapData& document, const std::string& path, std::string* 
     document.m_bModified = modified;
     if (failed) {
         if (error)
-            *error = path + ": " + reason;
+            *error = platform::ShownFileName(path) + ": " + reason;
         return false;
     }
     *bytes = stream.Bytes();
@@ -111,12 +111,13 @@ bool CAreaMapData::LoadGameInfo(bool createSprites, CDisplay* display, CUserMess
     CGameInfo info;
     std::string why;
     if (!ReadGameInfo(path, info, &why))
-        return fail(why == path ? path : path + ": " + why, "Failed to open the game info file.");
+        return fail(platform::ShownFileName(why == path ? path : path + ": " + why),
+                    "Failed to open the game info file.");
     if (!CheckGameInfoLines(info,
                             {CGameInfo::kTileArtSmall, CGameInfo::kTileArtLarge, CGameInfo::kTileTypeList,
                              CGameInfo::kUnitTaskList, CGameInfo::kTerrainFeatureList, CGameInfo::kStationList},
                             &why))
-        return fail(path + ": " + why, "Failed to open the game info file.");
+        return fail(platform::ShownFileName(path) + ": " + why, "Failed to open the game info file.");
     const auto& names = info.aNames;
 
     UseWorldContext(folder, display);
@@ -253,7 +254,7 @@ std::unique_ptr<CAreaMapData> LoadAreaMap(const std::string& path, const std::st
     // The file named, then what is wrong with it in a designer's words.
     auto fail = [&](const std::string& why) -> std::unique_ptr<CAreaMapData> {
         if (error)
-            *error = path + "\n\n" + why;
+            *error = platform::ShownFileName(path) + "\n\n" + why;
         return nullptr;
     };
     QFFileStream stream;

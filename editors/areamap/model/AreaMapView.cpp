@@ -5,6 +5,7 @@
 #include "core/world/Map2DLinked.h"
 #include "core/world/SpriteManager.h"
 #include "core/world/StationData.h"
+#include "platform/system/Paths.h"
 #include "platform/window/WindowMessages.h"
 
 #include <algorithm>
@@ -415,7 +416,8 @@ bool CAreaMapViewModel::OpenAreaMapBitmap(const std::string& path, CUserMessage*
         return false;
     if (!m_pDocument->m_pMap || !m_pDocument->m_pMap->LoadAreaMapBitmap(path, "", true)) {
         if (failure)
-            *failure = {"Couldn't load the map bitmap " + path, "Failed to open file", platform::MessageIcon::Warning};
+            *failure = {"Couldn't load the map bitmap " + platform::ShownFileName(path), "Failed to open file",
+                        platform::MessageIcon::Warning};
         return false;
     }
     m_strBitmapPath = path;

@@ -5,6 +5,7 @@
 
 #include "imagelib/Raster.h"
 #include "imagelib/gdi/RasterGdi.h"
+#include "platform/system/Paths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -188,7 +189,7 @@ bool SaveMapPicture(const platform::gdi::DeviceBitmap& picture, const SIZE& size
     }
     if (!ok && failure) {
         const std::string why = SaveFailureReasonOr("Is it read only?", path, errno);
-        *failure = {"File [" + path + "] could not be saved. " + why, "File Save Error",
+        *failure = {"File [" + platform::ShownFileName(path) + "] could not be saved. " + why, "File Save Error",
                     platform::MessageIcon::Warning};
     }
     return ok;

@@ -82,8 +82,8 @@ void CVelliskApp::ReportSaveFailure(const std::string& failed, int error, IVelli
 {
     // The fixed guess only when the reason is not known: "Is the file read only?" above "The disk is full."
     // contradicted itself.
-    const std::string text =
-        " Couldn't save " + failed + ".\n" + SaveFailureReasonOr("Is the file read only?", failed, error);
+    const std::string text = " Couldn't save " + platform::ShownFileName(failed) + ".\n" +
+                             SaveFailureReasonOr("Is the file read only?", failed, error);
     platform::DebugOutput(text);
     prompts.Message({text, "Save As Failed", platform::MessageIcon::Warning});
 }
@@ -111,8 +111,8 @@ bool CVelliskApp::SaveAs(const std::string& path, IVelliskPrompts& prompts)
     files.pictureThere = fs::exists(there, ec);
     // A picture already there under the new name may be another map's: it is replaced only when the user says so.
     if (files.copy && files.pictureThere && !fs::is_directory(there, ec) &&
-        prompts.Ask({"The map picture " + files.to + " already exists and may belong to another area map.\n" +
-                         "Do you want to replace it?",
+        prompts.Ask({"The map picture " + platform::ShownFileName(there) +
+                         " already exists and may belong to another area map.\n" + "Do you want to replace it?",
                      "Save As", platform::MessageIcon::Warning},
                     false) != IVelliskPrompts::Answer::Yes)
         return false;
@@ -200,10 +200,10 @@ bool CVelliskApp::NewFromBitmap(const std::string& bitmapPath, IVelliskPrompts& 
     CAreaMapNames names;
     if (!NamesFromBitmap(bitmapPath, m_strDataFolder, &names))
         return true; // a name that is not "<name>.bmp" gives no area-map name: Save asks for one
-    std::error_code ec;
-    if (fs::exists(platform::ResolvePathCase(names.pathName), ec) &&
-        prompts.Ask({names.pathName + " already exists.\nDo you want to replace it?", "Save Area Map",
-                     platform::MessageIcon::Warning},
+    const std::string existing = platform::ExistingWriteTarget(names.pathName);
+    if (!existing.empty() &&
+        prompts.Ask({platform::ShownFileName(existing) + " already exists.\nDo you want to replace it?",
+                     "Save Area Map", platform::MessageIcon::Warning},
                     false) != IVelliskPrompts::Answer::Yes)
         return true;
     std::string why;

@@ -7,6 +7,7 @@
 #include "editors/areamap/ui/Panes.h"
 #include "editors/common/ui/LockPanes.h"
 #include "editors/common/ui/Text.h"
+#include "platform/system/Paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,9 +78,10 @@ void CMainFrame::CreateMenus()
     QMenu* file = menuBar()->addMenu("&File");
     QAction* newMap = AddCommand(file, "&New...", [this] { OnFileNew(); });
     QAction* open = AddCommand(file, "&Open...", [this] { OnFileOpen(); });
-    QAction* save = AddCommand(file, "&Save", [this] { OnFileSave(); }, [this] { return m_app.CanSave(); });
-    QAction* saveAs =
-        AddCommand(file, "Save &As...", [this] { OnFileSaveAs(); }, [this] { return m_app.CanSaveAs(); });
+    QAction* save = AddCommand(
+        file, "&Save", [this] { OnFileSave(); }, [this] { return m_app.CanSave(); });
+    QAction* saveAs = AddCommand(
+        file, "Save &As...", [this] { OnFileSaveAs(); }, [this] { return m_app.CanSaveAs(); });
     file->addSeparator();
     QAction* exit = AddCommand(file, "E&xit", [this] { close(); });
     newMap->setObjectName("New");
@@ -142,7 +144,8 @@ bool CMainFrame::InitialUpdate()
 
 void CMainFrame::UpdateCaption()
 {
-    setWindowTitle(m_app.FileTitle().empty() ? QString("Vellisk") : ToQString(m_app.FileTitle()));
+    setWindowTitle(m_app.FileTitle().empty() ? QString("Vellisk")
+                                             : ToQString(platform::ShownFileName(m_app.FileTitle())));
 }
 
 void CMainFrame::ShowFileLoaded()

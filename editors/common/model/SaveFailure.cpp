@@ -1,6 +1,8 @@
 // The reason behind a failed save: the target, its folder and its disk looked at, then the write's error.
 #include "editors/common/model/SaveFailure.h"
 
+#include "platform/system/Paths.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -44,12 +46,24 @@ bool SaysSomething(int error)
 
 } // namespace
 
+bool CanWrite(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path target(platform::ResolveWritePath(path));
+    if (path.empty() || fs::is_directory(target, ec))
+        return false;
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, ec) || ::access(parent.c_str(), W_OK | X_OK) != 0)
+        return false;
+    return !fs::exists(target, ec) || ::access(target.c_str(), W_OK) == 0;
+}
+
 std::string SaveFailureReason(const std::string& path, int error)
 {
     if (path.empty())
         return std::string();
     std::error_code ec;
-    const fs::path target(path);
+    const fs::path target(platform::ResolveWritePath(path));
     if (fs::is_directory(target, ec))
         return "A folder of that name is in the way.";
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");

@@ -3,6 +3,10 @@
 
 #include <string>
 
+// Whether `path` can take a file before anything is written: no folder of that name, an existing writable folder,
+// no read-only file. The target looked at is the file the write really goes to (its name in any letter case).
+bool CanWrite(const std::string& path);
+
 // The reason a file could not be written at `path`: "A folder of that name is in the way.", "The folder does not
 // exist.", "The disk is read-only.", "The file or its folder is read-only.", "The disk is full.", else the
 // system's words for `error` (the errno the failed write left) where they say something, or empty. What the

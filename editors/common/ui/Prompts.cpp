@@ -3,6 +3,7 @@
 
 #include "editors/common/ui/Text.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,16 +208,18 @@ bool CPromptService::SaveFile(const FileChoice& choice, std::string* path)
         if (!ChooseSaveName(choice, &chosen) || chosen.empty())
             return false;
         chosen = WithDefaultExtension(chosen, choice.defaultExt);
+        // Asked of the file the write would really replace: its name may differ in letter case.
+        const std::string existing = platform::ExistingWriteTarget(chosen);
         std::error_code ec;
-        const auto status = std::filesystem::status(chosen, ec);
-        if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+        if (existing.empty() || std::filesystem::is_directory(existing, ec)) {
             *path = chosen;
             return true;
         }
-        const std::string question = FileNameOf(chosen) + " already exists.\nDo you want to replace it?";
+        const std::string question =
+            platform::ShownFileName(FileNameOf(existing)) + " already exists.\nDo you want to replace it?";
         if (MessageBox(question, choice.title.empty() ? "Save As" : choice.title, EPromptButtons::YesNo,
                        EPromptIcon::Exclamation, choice.parent) == IDYES) {
-            *path = chosen;
+            *path = existing; // the file replaced keeps its name
             return true;
         }
     }

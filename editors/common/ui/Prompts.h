@@ -58,7 +58,8 @@ public:
                               std::string* folder) = 0;
 
     // A file to write: the name chosen need not exist; the default extension is added to a name without one, and
-    // an existing file is only taken after "Yes" to the replace question (No chooses again). False when cancelled.
+    // an existing file is only taken after "Yes" to the replace question (No chooses again), and then under its own
+    // name, which may differ from the one typed in letter case. False when cancelled.
     bool SaveFile(const FileChoice& choice, std::string* path);
 
 protected:

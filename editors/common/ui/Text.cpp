@@ -1,55 +1,19 @@
 // Windows-1252 conversions, case-blind ordering, decimal reading and line-end handling for edits.
 #include "editors/common/ui/Text.h"
 
-#include "platform/gdi/Font.h"
+#include "platform/system/CodePage.h"
 
 #include <QString>
 
 #include <climits>
 #include <cstdint>
 
-namespace {
-
-// Lower-case byte of a Windows-1252 letter (the byte itself for anything else).
-unsigned char FoldByte(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 32);
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return static_cast<unsigned char>(c + 32);
-    switch (c) {
-    case 0x8A:
-        return 0x9A; // S caron
-    case 0x8C:
-        return 0x9C; // OE
-    case 0x8E:
-        return 0x9E; // Z caron
-    case 0x9F:
-        return 0xFF; // Y diaeresis
-    default:
-        return c;
-    }
-}
-
-// Byte of a code point in Windows-1252, or -1.
-int ByteOf(char32_t cp)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<int>(cp);
-    for (int b = 0x80; b < 0xA0; ++b)
-        if (platform::gdi::CodePointOf(static_cast<unsigned char>(b)) == cp)
-            return b;
-    return -1;
-}
-
-} // namespace
-
 QString ToQString(const std::string& text)
 {
     QString out;
     out.reserve(static_cast<qsizetype>(text.size()));
     for (unsigned char c : text)
-        out.append(QChar(static_cast<char16_t>(platform::gdi::CodePointOf(c))));
+        out.append(QChar(static_cast<char16_t>(platform::CodePointOf1252(c))));
     return out;
 }
 
@@ -64,7 +28,7 @@ std::string FromQString(const QString& text)
             out.push_back('?');
             continue;
         }
-        const int b = ByteOf(ch.unicode());
+        const int b = platform::ByteOf1252(ch.unicode());
         out.push_back(b < 0 ? '?' : static_cast<char>(b));
     }
     return out;
@@ -74,8 +38,8 @@ int CompareNoCase(const std::string& a, const std::string& b)
 {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = FoldByte(static_cast<unsigned char>(a[i]));
-        const unsigned char y = FoldByte(static_cast<unsigned char>(b[i]));
+        const unsigned char x = platform::FoldCase1252(static_cast<unsigned char>(a[i]));
+        const unsigned char y = platform::FoldCase1252(static_cast<unsigned char>(b[i]));
         if (x != y)
             return x < y ? -1 : 1;
     }

@@ -12,13 +12,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-const std::array<const char*, kUnitSections> kUnitTableFiles = {
-    "Unit_Data_Command.csv", "Unit_data_ops.csv", "unit_data_planning.csv", "Unit_Data_Logistics.csv",
-    "Unit_Data_Finance.csv"};
+const std::array<const char*, kUnitSections> kUnitTableFiles = {"Unit_Data_Command.csv", "Unit_data_ops.csv",
+                                                                "unit_data_planning.csv", "Unit_Data_Logistics.csv",
+                                                                "Unit_Data_Finance.csv"};
 const char* const kUnitTaskList = "ZR_Unit-Task_List.csv";
 const char* const kFeatureList = "Terrain_Features_List.csv";
 const char* const kStationList = "Area_Map_Stations_List.csv";
@@ -36,20 +35,6 @@ std::string BaseName(const std::string& path)
 {
     const size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// Refuses a target that cannot take the file before anything is written: a folder of that name, a missing or
-// unwritable folder, a read-only file.
-bool CanWrite(const std::string& path)
-{
-    std::error_code ec;
-    const fs::path target(path);
-    if (path.empty() || fs::is_directory(target, ec))
-        return false;
-    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (!fs::is_directory(parent, ec) || ::access(parent.c_str(), W_OK | X_OK) != 0)
-        return false;
-    return !fs::exists(target, ec) || ::access(target.c_str(), W_OK) == 0;
 }
 
 } // namespace
@@ -79,15 +64,14 @@ COstrelDocument::~COstrelDocument()
 
 std::string COstrelDocument::GetFileTitle() const
 {
-    return BaseName(m_strPath);
+    return platform::ShownFileName(BaseName(m_strPath));
 }
 
 void COstrelDocument::LoadReferenceLists(const std::string& agencyList)
 {
     WorldContext().m_strDataFolder = m_strStartFolder;
-    std::error_code ec;
     auto exists = [&](const std::string& name) {
-        return fs::is_regular_file(platform::JoinPath(m_strStartFolder, name), ec);
+        return platform::FileExists(platform::JoinPath(m_strStartFolder, name));
     };
     // A ".zre" file without an agency list of its own name uses the standard one, so the dialogs still offer the
     // agencies and templates.
@@ -177,7 +161,8 @@ bool COstrelDocument::Load(const std::string& path, bool import, COstrelError* e
     auto fail = [&](const std::string& why) {
         // The id counters are read early in the file; a failed load puts them back.
         before.Restore();
-        error->text = std::string(kOpenFailed) + "\n" + path + (why.empty() ? "" : "\n\n" + why);
+        error->text =
+            std::string(kOpenFailed) + "\n" + platform::ShownFileName(path) + (why.empty() ? "" : "\n\n" + why);
         error->caption = kAppCaption;
         return false;
     };
@@ -203,7 +188,7 @@ bool COstrelDocument::Load(const std::string& path, bool import, COstrelError* e
 
     const std::vector<std::string> problems = loaded->GetLoadProblems();
     if (warning && !problems.empty()) {
-        *warning = "Parts of " + path + " were damaged and have been left out:";
+        *warning = "Parts of " + platform::ShownFileName(path) + " were damaged and have been left out:";
         for (const std::string& problem : problems)
             *warning += "\n" + problem;
     }
@@ -224,7 +209,8 @@ bool COstrelDocument::Save(const std::string& path, bool takePath, COstrelError*
 {
     errno = 0;
     auto fail = [&] {
-        error->text = WithSaveFailureReason(std::string(kSaveFailed) + "\n\n" + path, path, errno);
+        error->text =
+            WithSaveFailureReason(std::string(kSaveFailed) + "\n\n" + platform::ShownFileName(path), path, errno);
         error->caption = kSaveFailedCaption;
         return false;
     };

@@ -14,17 +14,14 @@ std::vector<std::string> MissingStartFiles(const std::string& folder)
         names.push_back(list);
     std::vector<std::string> missing;
     for (const std::string& name : names) {
-        std::error_code ec;
         const std::string path = platform::JoinPath(folder, name);
-        if (!std::filesystem::is_regular_file(path, ec))
+        if (!platform::FileExists(path))
             missing.push_back(path);
     }
     return missing;
 }
 
-COstrelApp::COstrelApp() : CEditorApp("Ostrel")
-{
-}
+COstrelApp::COstrelApp() : CEditorApp("Ostrel") {}
 
 COstrelApp::~COstrelApp() = default;
 
@@ -35,9 +32,9 @@ void COstrelApp::Start()
     // One box for all that is missing, not one per file.
     const std::vector<std::string> missing = MissingStartFiles(GetStartFolder());
     if (!missing.empty()) {
-        std::string text = "The data folder " + GetStartFolder() + " lacks these files:";
+        std::string text = "The data folder " + platform::ShownFileName(GetStartFolder()) + " lacks these files:";
         for (const std::string& path : missing)
-            text += "\n" + path;
+            text += "\n" + platform::ShownFileName(path);
         Prompts().MessageBox(text, "ICS Unit Data Failed to open file", EPromptButtons::Ok, EPromptIcon::Error);
     }
     m_pDocument->InstallConditionHooks();

@@ -110,8 +110,8 @@ void ReportSkippedSprites(const std::string& path, const CSpriteManager::LoadSki
         return "\n" + std::to_string(n) + " " + (n == 1 ? one : many);
     };
     std::string text = std::to_string(skips.Total()) + (skips.Total() == 1 ? " sprite record" : " sprite records") +
-                       " of\n" + path + "\ncould not be placed and " + (skips.Total() == 1 ? "was" : "were") +
-                       " skipped:";
+                       " of\n" + platform::ShownFileName(path) + "\ncould not be placed and " +
+                       (skips.Total() == 1 ? "was" : "were") + " skipped:";
     if (skips.unknownTemplate > 0)
         text += line(skips.unknownTemplate, "names a template that does not exist", "name templates that do not exist");
     if (skips.badKind > 0)
@@ -141,7 +141,8 @@ bool CEditorWorld::OpenScenario(const std::string& name)
         context.m_strScenarioName = oldName;
         SetCurrentMap(oldMap);
         platform::DebugOutput("Failed to open file: " + path + " (" + reason + ")");
-        platform::ShowMessageBox("Failed to open file:\n" + path, "Tarnwick", platform::MessageIcon::Warning);
+        platform::ShowMessageBox("Failed to open file:\n" + platform::ShownFileName(path), "Tarnwick",
+                                 platform::MessageIcon::Warning);
         return false;
     }
     FreeScenario();

@@ -6,6 +6,7 @@
 #include "core/world/ScenarioData.h"
 #include "core/world/SpriteManager.h"
 #include "core/world/WorldContext.h"
+#include "editors/common/model/SaveFailure.h"
 #include "editors/tacmap/model/EditorWorld.h"
 #include "platform/system/Paths.h"
 
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -91,24 +91,10 @@ std::string Stem(const std::string& name)
     return name.size() >= 4 ? name.substr(0, name.size() - 4) : name;
 }
 
+// A file of that name, in any letter case, as the game finds it.
 bool IsFile(const std::string& path)
 {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
-// Refuses a target that cannot take the file before anything is written: a folder of that name, a missing or
-// unwritable folder, a read-only file.
-bool CanWrite(const std::string& path)
-{
-    std::error_code ec;
-    const fs::path target(path);
-    if (fs::is_directory(target, ec))
-        return false;
-    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (!fs::is_directory(parent, ec) || ::access(parent.c_str(), W_OK | X_OK) != 0)
-        return false;
-    return !fs::exists(target, ec) || ::access(target.c_str(), W_OK) == 0;
+    return platform::FileExists(path);
 }
 
 // Copies a file through a temporary beside the target; never over an existing target (that counts as done).
@@ -131,7 +117,7 @@ bool CopyList(const std::string& from, const std::string& to, std::vector<std::s
     }
     if (!out.Close())
         return false;
-    made->push_back(to);
+    made->push_back(platform::ResolveWritePath(to)); // the name written, for the undo
     return true;
 }
 
@@ -172,7 +158,7 @@ std::string CEditorWorld::ScoreListFor(const std::string& name) const
 bool CEditorWorld::SaveScenarioAs(const std::string& name, bool asXml, std::string* error)
 {
     const std::string path = FullPath(name);
-    *error = " Couldn't save " + path;
+    *error = " Couldn't save " + platform::ShownFileName(path);
     if (!m_pMap || !m_pSprites || !m_pPathData || !m_pScenario || name.empty() || !CanWrite(path))
         return false;
     // The open scenario's own lists go with it: the common ones would key its agencies differently.
@@ -212,7 +198,7 @@ bool CEditorWorld::SaveScenarioAs(const std::string& name, bool asXml, std::stri
 
 bool CEditorWorld::ExportScenarioXml(const std::string& path, std::string* error) const
 {
-    *error = " Couldn't save " + path;
+    *error = " Couldn't save " + platform::ShownFileName(path);
     CScenarioData* scenario = m_pScenario.get();
     if (!scenario || !StoreDocument(path, QFArchive::kXML,
                                     [&](QFArchive& a) { QFSerializePointer(&a, &scenario, "CScenarioData"); }))
@@ -223,7 +209,7 @@ bool CEditorWorld::ExportScenarioXml(const std::string& path, std::string* error
 
 bool CEditorWorld::ExportEvents(const std::string& path, std::string* error) const
 {
-    *error = " Couldn't save " + path;
+    *error = " Couldn't save " + platform::ShownFileName(path);
     CZREventsData* events = m_pScenario ? m_pScenario->m_pEvents : nullptr;
     if (!events || !StoreDocument(path, QFArchive::kBinary,
                                   [&](QFArchive& a) { QFSerializePointer(&a, &events, "CZREventsData"); }))

@@ -5,6 +5,7 @@
 #include "core/world/ScenarioData.h"
 #include "editors/common/model/SaveFailure.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/Paths.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -16,9 +17,10 @@ namespace tacmap {
 const char* const kAppName = "Tarnwick";
 
 namespace {
+// The document's title as the frame shows it.
 std::string TitleOf(const std::string& path)
 {
-    return fs::path(path).stem().string();
+    return platform::ShownFileName(fs::path(path).stem().string());
 }
 } // namespace
 
@@ -53,8 +55,9 @@ std::string CTarnwickModel::NameInDataFolder(const std::string& path) const
     const std::string name = relative.generic_string();
     if (path.empty() || ec || relative.empty() || name == "." || name.rfind("..", 0) == 0) {
         // The core reads a scenario's lists from beside it in the data folder.
-        platform::ShowMessageBox("Scenarios are kept in the data folder:\n" + m_pWorld->GetDataFolder() +
-                                     "\n\nChoose a file there, not\n" + path,
+        platform::ShowMessageBox("Scenarios are kept in the data folder:\n" +
+                                     platform::ShownFileName(m_pWorld->GetDataFolder()) +
+                                     "\n\nChoose a file there, not\n" + platform::ShownFileName(path),
                                  kAppName, platform::MessageIcon::Warning);
         return std::string();
     }
@@ -80,7 +83,7 @@ bool CTarnwickModel::Write(const std::string& path, const std::string& name, boo
     m_bLastSaveOK = !name.empty() && m_pWorld->SaveScenarioAs(name, asXml, &error);
     if (!m_bLastSaveOK) {
         if (error.empty())
-            error = " Couldn't save " + path;
+            error = " Couldn't save " + platform::ShownFileName(path);
         error = WithSaveFailureReason(error, path, errno);
         platform::ShowMessageBox(error, "Save As Failed", platform::MessageIcon::Warning);
         platform::DebugOutput(error);
@@ -97,13 +100,18 @@ bool CTarnwickModel::ListedByTheGame(const std::string& path) const
     const std::string file = fs::path(path).filename().string();
     if (!ScenarioListName(file).empty())
         return true;
-    std::string why;
-    const std::string title = HasScenarioExtension(file) ? file.substr(0, file.size() - 4) : std::string();
+    std::string why, title;
+    const bool shown =
+        platform::FileNameText(HasScenarioExtension(file) ? file.substr(0, file.size() - 4) : "", &title);
     if (!HasScenarioExtension(file))
-        why = "The game lists only scenario files whose names end in \".zri\":\n" + file +
+        why = "The game lists only scenario files whose names end in \".zri\":\n" + platform::ShownFileName(file) +
               "\n\nSave the scenario under a name that ends in \".zri\".";
     else if (title.empty())
         why = "A scenario file needs a name before its \".zri\".\n\nSave the scenario under a name.";
+    else if (!shown)
+        why = "The game cannot show every character of \"" + title +
+              "\" (each '?' stands for one it lacks), so it would not list the scenario.\n\nSave the scenario under "
+              "a name of letters, digits and the signs of Western European languages.";
     else
         why = "The game lists a scenario only when its name has at most " + std::to_string(kListedNameMax) +
               " characters; \"" + title + "\" has " + std::to_string(title.size()) +
@@ -122,6 +130,16 @@ bool CTarnwickModel::SaveAs(const std::string& path, bool asXml)
     }
     const std::string name = NameInDataFolder(path);
     if (name.empty()) {
+        m_bLastSaveOK = false;
+        return false;
+    }
+    // The game lists the scenarios of the data folder itself, not of the folders in it.
+    if (!asXml && name.find('/') != std::string::npos) {
+        platform::ShowMessageBox("The game lists only the scenarios in the data folder itself:\n" +
+                                     platform::ShownFileName(m_pWorld->GetDataFolder()) +
+                                     "\n\nSave the scenario there, not in\n" +
+                                     platform::ShownFileName(fs::path(path).parent_path().string()),
+                                 kAppName, platform::MessageIcon::Warning);
         m_bLastSaveOK = false;
         return false;
     }
@@ -145,7 +163,8 @@ bool CTarnwickModel::ImportEvents(const std::string& path)
 {
     CScenarioData* scenario = m_pWorld->GetScenario();
     if (!scenario || !scenario->ImportEvents(path)) {
-        platform::ShowMessageBox("Could not import " + path, "Import Failed", platform::MessageIcon::Warning);
+        platform::ShowMessageBox("Could not import " + platform::ShownFileName(path), "Import Failed",
+                                 platform::MessageIcon::Warning);
         return false;
     }
     m_pView->SetModified(true);

@@ -83,7 +83,8 @@ bool CArtList::Load(CDisplay* display, const std::string& base, const std::strin
     const std::string listPath = platform::JoinPath(gui, file);
     FILE* list = platform::OpenFile(listPath, "rb");
     if (!list) {
-        platform::ShowMessageBox(listPath, "Failed to open file:", platform::MessageIcon::Error);
+        platform::ShowMessageBox(platform::ShownFileName(listPath),
+                                 "Failed to open file:", platform::MessageIcon::Error);
         return false;
     }
     const bool usable = display && display->IsUsable();
@@ -111,7 +112,8 @@ bool CArtList::Load(CDisplay* display, const std::string& base, const std::strin
         int w = 0, h = 0;
         CSurface* surface = usable ? display->BitmapToSurface(path, &w, &h, false) : nullptr;
         if (!surface && usable) {
-            platform::ShowMessageBox(path, "Failed to open file:", platform::MessageIcon::Error);
+            platform::ShowMessageBox(platform::ShownFileName(path),
+                                     "Failed to open file:", platform::MessageIcon::Error);
             ok = false;
         }
         if (surface && (w > kScreenWidth || h > kScreenHeight)) {
@@ -137,8 +139,8 @@ bool CArtList::Load(CDisplay* display, const std::string& base, const std::strin
     std::fclose(list);
     // A short list is told, as the HUD tells its own; the screen keeps the rows it has.
     if (static_cast<int>(m_aRows.size()) < rows) {
-        platform::ShowMessageBox(listPath + ": rows " + std::to_string(m_aRows.size()) + " to " +
-                                     std::to_string(rows - 1) + " are missing",
+        platform::ShowMessageBox(platform::ShownFileName(listPath) + ": rows " + std::to_string(m_aRows.size()) +
+                                     " to " + std::to_string(rows - 1) + " are missing",
                                  "Art loader error", platform::MessageIcon::Error);
         ok = false;
     }

@@ -234,7 +234,7 @@ SurfacePtr LoadKeyedBitmap(CDisplay* display, const std::string& path)
     int w = 0, h = 0;
     CSurface* surface = display->BitmapToSurface(path, &w, &h, false);
     if (!surface) {
-        platform::ShowMessageBox(path, "Failed to open file:", platform::MessageIcon::Error);
+        platform::ShowMessageBox(platform::ShownFileName(path), "Failed to open file:", platform::MessageIcon::Error);
         return nullptr;
     }
     DDCOLORKEY key{};

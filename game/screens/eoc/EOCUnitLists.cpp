@@ -24,7 +24,7 @@ bool ReadList(const std::string& directory, const std::string& file, std::string
     const std::string path = platform::JoinPath(directory, file);
     FILE* f = file.empty() ? nullptr : platform::OpenFile(path, "rb");
     if (!f) {
-        platform::ShowMessageBox(path, "Failed to open file", platform::MessageIcon::Error);
+        platform::ShowMessageBox(platform::ShownFileName(path), "Failed to open file", platform::MessageIcon::Error);
         return false;
     }
     text.clear();

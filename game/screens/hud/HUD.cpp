@@ -124,7 +124,8 @@ bool HUD::LoadArt(CDisplay* display, const std::string& base, uint32_t*)
     const std::string listPath = platform::JoinPath(gui, "HUD_Art.csv");
     std::string text;
     if (!ReadHudTextFile(listPath, text)) {
-        platform::ShowMessageBox(listPath, "Failed to open file:", platform::MessageIcon::Error);
+        platform::ShowMessageBox(platform::ShownFileName(listPath),
+                                 "Failed to open file:", platform::MessageIcon::Error);
         return false;
     }
     if (CountArtRows(text) < kArtRows) {
@@ -144,7 +145,8 @@ bool HUD::LoadArt(CDisplay* display, const std::string& base, uint32_t*)
 
     const std::string menuPath = platform::JoinPath(gui, "HUDPopupMenus.txt");
     if (!ReadHudTextFile(menuPath, text)) {
-        platform::ShowMessageBox(menuPath, "Failed to open file:", platform::MessageIcon::Error);
+        platform::ShowMessageBox(platform::ShownFileName(menuPath),
+                                 "Failed to open file:", platform::MessageIcon::Error);
         return false;
     }
     std::array<CHudMenuDef, kHudMenuSlots> defs;

@@ -76,7 +76,8 @@ bool HUD::LoadInfoTexts(const std::string& folder)
         const std::string path = platform::JoinPath(folder, f.file);
         std::string text;
         if (!ReadHudTextFile(path, text)) {
-            platform::ShowMessageBox(path, "Failed to open file", platform::MessageIcon::Error);
+            platform::ShowMessageBox(platform::ShownFileName(path), "Failed to open file",
+                                     platform::MessageIcon::Error);
             return false;
         }
         std::vector<std::string> entries = ParseInfoTexts(text, f.count);
@@ -191,7 +192,8 @@ void HUD::DrawDefaultPage(DeviceContext* dc, int width, int height)
     TextAt(dc, 15, 12, line);
     std::string name;
     if (m_pGame)
-        name = m_pGame->m_pScenario ? std::string(m_pGame->m_pScenario->m_szTitle) : m_pGame->m_strScenarioName;
+        name = m_pGame->m_pScenario ? std::string(m_pGame->m_pScenario->m_szTitle)
+                                    : platform::ShownFileName(m_pGame->m_strScenarioName);
     TextAt(dc, 145, 12, name);
     const std::string version = "v. " + (m_pGame ? m_pGame->m_strProductVersion : std::string());
     Text(dc, version, RECT{10, 10, width - 10, height - 7}, gdi::DT_RIGHT | gdi::DT_BOTTOM | gdi::DT_SINGLELINE);

@@ -8,6 +8,8 @@
 #include "game/app/SavedGame.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
+#include "platform/system/CodePage.h"
+#include "platform/system/Paths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +25,15 @@ constexpr size_t kMaxTypedName = 48; // characters a typed name may hold
 bool Refused(uint32_t c)
 {
     return c == '"' || c == '*' || c == '.' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '\\';
+}
+
+// A character a typed name may hold: printable, and one the game's text and the system's names both have (the five
+// bytes the code page leaves undefined are not).
+bool Typeable(uint32_t c)
+{
+    if (c < 32 || c == 127 || c > 255 || Refused(c))
+        return false;
+    return c < 0x80 || c >= 0xA0 || platform::CodePointOf1252(static_cast<unsigned char>(c)) != c;
 }
 
 } // namespace
@@ -71,18 +82,20 @@ void HUD::ListSavedGames()
 
 void HUD::CommitTypedName()
 {
-    std::string& typed = m_aSaveNames[kTypingSlot];
+    const std::string& typed = m_aSaveNames[kTypingSlot];
     if (typed.empty())
         return;
-    // A name already listed is selected rather than listed twice.
+    // The typed name is the game's text; the list holds the names of the folders.
+    const std::string name = platform::FileNameOfText(typed);
+    // A name already listed, in any letter case, is selected rather than listed twice.
     for (int i = 0; i < m_nSaveCount; ++i)
-        if (m_aSaveNames[i] == typed) {
+        if (platform::SameFileName(m_aSaveNames[i], name)) {
             m_nSaveSelected = m_nSaveRemembered = i;
             return;
         }
     if (m_nSaveCount >= kTypingSlot)
         return; // a full list saves the typed name without listing it
-    m_aSaveNames[m_nSaveCount] = typed;
+    m_aSaveNames[m_nSaveCount] = name;
     m_nSaveSelected = m_nSaveCount;
     m_nSaveRemembered = m_nSaveCount;
     ++m_nSaveCount;
@@ -90,10 +103,12 @@ void HUD::CommitTypedName()
 
 void HUD::SaveSelected()
 {
-    const std::string name = m_aSaveNames[m_nSaveSelected];
+    const std::string& slot = m_aSaveNames[m_nSaveSelected];
+    const std::string name = m_nSaveSelected == kTypingSlot ? platform::FileNameOfText(slot) : slot;
     m_nSaveRemembered = m_nSaveSelected;
     if (m_pGame && m_pGame->SaveGame(name))
-        m_pGame->AddMessage("The game was saved as \"" + name + "\".", -1, kMsgEvent, 0, kSenderSystem);
+        m_pGame->AddMessage("The game was saved as \"" + platform::ShownFileName(name) + "\".", -1, kMsgEvent, 0,
+                            kSenderSystem);
     CloseSaveDialog();
 }
 
@@ -185,7 +200,7 @@ bool HUD::OnSaveDialogChar(uint32_t c)
         return true;
     std::string& typed = m_aSaveNames[kTypingSlot];
     // Typing starts a new name in the field at once, whatever name was picked.
-    const bool editing = c == 8 || (c >= 32 && c <= 126 && !Refused(c));
+    const bool editing = c == 8 || Typeable(c);
     if (editing && m_nSaveSelected != kTypingSlot) {
         m_nSaveSelected = kTypingSlot;
         m_nSaveHighlight = 1;
@@ -213,8 +228,9 @@ bool HUD::OnSaveDialogChar(uint32_t c)
         CloseSaveDialog();
         return true;
     default:
-        // Mended: control characters and bytes past ASCII would not make a portable folder name.
-        if (Refused(c) || c < 32 || c > 126 || typed.size() >= kMaxTypedName)
+        // Mended: control characters would not make a folder name. A letter past ASCII becomes its UTF-8 form in
+        // the folder's name, so other programs show it as typed.
+        if (!Typeable(c) || typed.size() >= kMaxTypedName)
             Sound(2);
         else
             typed.push_back(static_cast<char>(c));
@@ -238,7 +254,9 @@ void HUD::RedrawSaveParts()
         dc->SetBkMode(gdi::TRANSPARENT);
         dc->SetTextColor(RGB(230, 230, 230));
         RECT rect{10, 0, field.width, field.height};
-        const std::string& name = m_aSaveNames[std::clamp(m_nSaveSelected, 0, kSaveSlots - 1)];
+        const int selected = std::clamp(m_nSaveSelected, 0, kSaveSlots - 1);
+        const std::string& slot = m_aSaveNames[selected];
+        const std::string name = selected == kTypingSlot ? slot : platform::ShownFileName(slot);
         dc->DrawText(name.c_str(), -1, &rect, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
         field.pSurface->ReleaseDC(dc);
     }

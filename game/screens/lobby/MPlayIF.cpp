@@ -5,6 +5,7 @@
 #include "game/app/Game.h"
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/Paths.h"
 
 #include <cstdio>
 
@@ -174,7 +175,7 @@ void MPlayIF::Draw(CSurface* target)
     if (m_bListShown) {
         BlitKeyed(target, m_rcList.x, m_rcList.y, ArtRow(21).pSurface.get());
         if (m_rcList.width > 0)
-            DrawTextOn(target, m_pFont16.get(), GetSelectedName(),
+            DrawTextOn(target, m_pFont16.get(), platform::ShownFileName(GetSelectedName()),
                        RECT{m_rcList.x + 6, m_rcList.y, m_rcList.x + m_rcList.width - 4, m_rcList.y + m_rcList.height},
                        kEntryInk, gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
         BlitKeyed(target, m_rcArrowUp.x, m_rcArrowUp.y, ArtRow(m_nHoverArrow == 0 ? 11 : 10).pSurface.get());

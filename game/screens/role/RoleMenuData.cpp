@@ -47,7 +47,7 @@ bool CRoleMenuData::Load(const std::string& base, const std::string& file)
     const std::string path = platform::JoinPath(base, file);
     FILE* in = platform::OpenFile(path, "rb");
     if (!in) {
-        platform::ShowMessageBox(path, "Failed to open file", platform::MessageIcon::Error);
+        platform::ShowMessageBox(platform::ShownFileName(path), "Failed to open file", platform::MessageIcon::Error);
         return false;
     }
     const bool ok = Read(in, path);

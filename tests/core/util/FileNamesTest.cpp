@@ -5,6 +5,15 @@
 
 namespace {
 
+// `n` times o-umlaut, as the system names it (two bytes each).
+std::string Umlauts(int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += "\xC3\xB6";
+    return out;
+}
+
 TEST(FileNamesTest, AScenarioIsListedByItsNameWithoutExtensionOfAtMostFortyNineCharacters)
 {
     const std::string longest(49, 'm');
@@ -22,6 +31,10 @@ TEST(FileNamesTest, AScenarioIsListedByItsNameWithoutExtensionOfAtMostFortyNineC
         {"Millbrook", ""}, // no extension
         {"Millbrook.zre", ""},
         {"Millbrook.zri.bak", ""},
+        // Counted in the characters shown, not in the bytes of the system's name.
+        {Umlauts(25) + std::string(25, 'y') + ".zri", ""},                                 // 50 characters
+        {Umlauts(25) + std::string(24, 'y') + ".zri", Umlauts(25) + std::string(24, 'y')}, // 49 in 74 bytes
+        {"Plan \xE6\x9D\xB1.zri", ""}, // a character the game cannot show
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScenarioListName(c.file), c.listed) << c.file;

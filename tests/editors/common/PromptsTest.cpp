@@ -105,6 +105,34 @@ TEST(EditorUiPrompts, SaveAddsTheExtensionAndAsksBeforeReplacing)
     EXPECT_EQ(prompts.Log()[0].choice.defaultExt, "zre");
 }
 
+// The replace question is asked of the file a write really replaces: a name typed in other letter case finds it,
+// the question names it as it is shown, No keeps it, and Yes hands back its own name.
+TEST(EditorUiPrompts, SaveAsksAboutAFileOfTheNameInOtherCase)
+{
+    const std::string dir = Folder();
+    Touch(dir + "/Quay.zre");
+    Touch(dir + "/Hafen \xC3\x9C"
+                "bung.zre"); // as the system names it (UTF-8)
+    FileChoice choice;
+    choice.defaultExt = "zre";
+    CScriptedPrompts prompts;
+    prompts.ExpectSaveFile(dir + "/quay.zre")
+        .ExpectMessage("Quay.zre already exists.\nDo you want to replace it?", IDNO)
+        .ExpectSaveFile(dir + "/QUAY")
+        .ExpectMessage("Quay.zre already exists.\nDo you want to replace it?", IDYES)
+        .ExpectSaveFile(dir + "/hafen \xC3\xBC"
+                              "bung")
+        .ExpectMessage("Hafen \xDC"
+                       "bung.zre already exists.\nDo you want to replace it?",
+                       IDYES);
+    std::string path;
+    ASSERT_TRUE(Prompts().SaveFile(choice, &path));
+    EXPECT_EQ(path, dir + "/Quay.zre");
+    ASSERT_TRUE(Prompts().SaveFile(choice, &path));
+    EXPECT_EQ(path, dir + "/Hafen \xC3\x9C"
+                          "bung.zre");
+}
+
 TEST(EditorUiPrompts, QtMessageBoxAnswersAndShowsPlainText)
 {
     CQtPromptService qt;

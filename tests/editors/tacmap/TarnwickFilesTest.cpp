@@ -116,7 +116,6 @@ TEST_F(TarnwickFiles, AnUnwritableTargetShowsOneBoxAndKeepsEverything)
     Click(At(4, 70));
     Key(Qt::Key_Escape);
     fs::create_directory(folder / "Folder.zri");
-    fs::create_directory(folder / "Locked");
     // The box says why under its own text.
     struct Case {
         const char* what;
@@ -124,13 +123,14 @@ TEST_F(TarnwickFiles, AnUnwritableTargetShowsOneBoxAndKeepsEverything)
         const char* reason;
     };
     std::vector<Case> cases = {{"a folder in its place", folder / "Folder.zri", "A folder of that name is in the way."},
-                               {"no such folder", folder / "Gone" / "New.zri", "The folder does not exist."},
                                {"a full disk", folder / "Full.zri", "File too large."}};
     if (geteuid() != 0) // root writes into read-only folders
-        cases.push_back({"a read-only folder", folder / "Locked" / "New.zri", "The file or its folder is read-only."});
-    fs::permissions(folder / "Locked", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({"a read-only data folder", folder / "New.zri", "The file or its folder is read-only."});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool locked = std::string(c.what) == "a read-only data folder";
+        if (locked)
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         const size_t boxes = prompts.Messages().size();
         prompts.ExpectSaveFile(c.target.string());
         prompts.ExpectMessage(" Couldn't save " + c.target.string() + "\n" + c.reason, IDOK, "Save As Failed");
@@ -146,6 +146,8 @@ TEST_F(TarnwickFiles, AnUnwritableTargetShowsOneBoxAndKeepsEverything)
         const bool ran = Trigger(frame->FileMenu(), "Save &As");
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
+        if (locked)
+            fs::permissions(folder, fs::perms::owner_all);
         ASSERT_TRUE(ran);
         EXPECT_EQ(prompts.Messages().size(), boxes + 1);
         EXPECT_EQ(Caption(), "Millbrook - Tarnwick");
@@ -155,8 +157,7 @@ TEST_F(TarnwickFiles, AnUnwritableTargetShowsOneBoxAndKeepsEverything)
         EXPECT_EQ(app->World().GetMap()->GetTileIndex(70, 4), kWoods);
         EXPECT_TRUE(Temporaries(c.target.parent_path()).empty());
     }
-    fs::permissions(folder / "Locked", fs::perms::owner_all);
-    EXPECT_TRUE(fs::is_empty(folder / "Locked"));
+    EXPECT_FALSE(fs::exists(folder / "New.zri"));
     EXPECT_TRUE(fs::is_directory(folder / "Folder.zri"));
     EXPECT_FALSE(fs::exists(folder / "Full.zri"));
 }

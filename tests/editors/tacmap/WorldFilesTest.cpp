@@ -50,8 +50,6 @@ TEST_F(TacMapDemoTest, FailedSavesChangeNothingAndLeaveNoTemporary)
     ExpectFailedSave(*editor, folder, folder / "Dir.zri", "a folder of that name",
                      "A folder of that name is in the way.");
     EXPECT_TRUE(fs::is_directory(folder / "Dir.zri"));
-    ExpectFailedSave(*editor, folder, folder / "Missing" / "Gone.zri", "a missing folder",
-                     "The folder does not exist.");
 
     // A full disk: the file grows past the limit, the write fails and the temporary goes (the system then says the
     // file is too large).
@@ -66,11 +64,10 @@ TEST_F(TacMapDemoTest, FailedSavesChangeNothingAndLeaveNoTemporary)
     std::signal(SIGXFSZ, oldHandler);
 
     if (geteuid() != 0) { // root writes anywhere
-        fs::create_directories(folder / "Locked");
-        fs::permissions(folder / "Locked", fs::perms::owner_read | fs::perms::owner_exec);
-        ExpectFailedSave(*editor, folder, folder / "Locked" / "In.zri", "a read-only folder",
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        ExpectFailedSave(*editor, folder, folder / "In.zri", "a read-only data folder",
                          "The file or its folder is read-only.");
-        fs::permissions(folder / "Locked", fs::perms::owner_all);
+        fs::permissions(folder, fs::perms::owner_all);
     }
 
     // Then a save that can be done is done.

@@ -190,14 +190,26 @@ TEST_F(TacMapDemoTest, AScenarioOutsideTheDataFolderIsRefusedWithABox)
     fs::remove_all(elsewhere);
 }
 
-TEST_F(TacMapDemoTest, ScenarioNamesMayLieInAFolderOfTheDataFolder)
+// The game lists the scenarios of the data folder itself: Save As into a folder of it is refused with the reason
+// before anything is written. A scenario kept there still opens.
+TEST_F(TacMapDemoTest, SaveAsIntoAFolderOfTheDataFolderIsRefused)
 {
     OpenDemo("subfolder");
     fs::create_directories(folder / "Drafts");
-    ASSERT_TRUE(editor->model.SaveAs((folder / "Drafts" / "Draft.zri").string()));
-    EXPECT_TRUE(fs::exists(folder / "Drafts" / "Draft.csv"));
-    EXPECT_EQ(editor->World().GetScenarioFileName(), "Drafts/Draft.zri");
-    ASSERT_TRUE(editor->model.Open((folder / "Drafts" / "Draft.zri").string()));
+    platform::ClearRecordedMessages();
+    const Snapshot before = Take(*editor);
+    EXPECT_FALSE(editor->model.SaveAs((folder / "Drafts" / "Draft.zri").string()));
+    EXPECT_TRUE(fs::is_empty(folder / "Drafts"));
+    EXPECT_TRUE(Take(*editor) == before);
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].text, "The game lists only the scenarios in the data folder itself:\n" +
+                                                        folder.string() + "\n\nSave the scenario there, not in\n" +
+                                                        (folder / "Drafts").string());
+
+    for (const char* file : {"Millbrook.zri", "Millbrook.csv"})
+        fs::copy_file(folder / file, folder / "Drafts" / file);
+    ASSERT_TRUE(editor->model.Open((folder / "Drafts" / "Millbrook.zri").string()));
+    EXPECT_EQ(editor->World().GetScenarioFileName(), "Drafts/Millbrook.zri");
     EXPECT_GT(editor->Sprites().GetSpritesCount(), 50);
 }
 

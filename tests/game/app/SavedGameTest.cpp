@@ -91,6 +91,15 @@ TEST(SaveNameTest, OneFolderNameOnly)
     for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:x"})
         EXPECT_FALSE(IsValidSaveName(bad)) << bad;
     EXPECT_FALSE(IsValidSaveName(std::string(64, 'a')));
+    // Counted in the characters the game shows: 63 umlauts are 126 bytes of the system's name.
+    std::string umlauts;
+    for (int i = 0; i < 63; ++i)
+        umlauts += "\xC3\xBC";
+    EXPECT_TRUE(IsValidSaveName(umlauts));
+    EXPECT_FALSE(IsValidSaveName(umlauts + "\xC3\xBC"));
+    EXPECT_TRUE(IsValidSaveName("\xDC"
+                                "bung")); // an earlier version's Windows-1252 name
+    EXPECT_FALSE(IsValidSaveName("Plan \xE6\x9D\xB1"));
 }
 
 TEST(DeleteFolderTreeTest, LinksAreRemovedNotFollowed)

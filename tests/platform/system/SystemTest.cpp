@@ -66,6 +66,80 @@ TEST(Paths, FindsFilesInAnyLetterCase)
     fs::remove_all(dir);
 }
 
+// File names as the programs' Windows-1252 text shows them, and back.
+TEST(Paths, FileNamesAsText)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool shown;
+    } cases[] = {
+        {"Town", "Town", true},
+        {"Hafen \xC3\xBC"
+         "bung Gr\xC3\xB6\xC3\x9F"
+         "e",
+         "Hafen \xFC"
+         "bung Gr\xF6\xDF"
+         "e",
+         true},
+        {"Kosten \xE2\x82\xAC", "Kosten \x80", true}, // the euro sign has a byte
+        {"Hafen \xFC"
+         "bung",
+         "Hafen \xFC"
+         "bung",
+         true},                                 // an earlier version's Windows-1252 name
+        {"Plan \xE6\x9D\xB1", "Plan ?", false}, // a character the code page lacks
+        {"Tab\there", "Tab?here", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        EXPECT_EQ(platform::FileNameText(c.name, &text), c.shown);
+        EXPECT_EQ(text, c.text);
+    }
+    EXPECT_EQ(platform::FileNameOfText("Gr\xF6\xDF"
+                                       "e \x80"),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e \xE2\x82\xAC");
+    EXPECT_EQ(platform::ShownFileName("Saves/\xC3\xBC/x\ty"), "Saves/\xFC/x\ty");
+}
+
+// Whether a write replaces a file is asked of the file the write really goes to, whatever the letter case or the
+// form its name is stored in.
+TEST(Paths, ExistingWriteTargetFindsWhatAWriteReplaces)
+{
+    fs::path dir = fs::temp_directory_path() / "zr_paths_target";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* name : {"HarborUp.ZRI",
+                             "Hafen \xFC"
+                             "bung.zri",
+                             "\xC3\x84rger.zre"})
+        std::fclose(std::fopen((dir / name).c_str(), "wb"));
+    struct Case {
+        const char* asked;
+        const char* found; // empty: a new file
+    } cases[] = {
+        {"harborup.zri", "HarborUp.ZRI"},
+        {"HARBORUP.ZRI", "HarborUp.ZRI"},
+        {"hafen \xC3\xBC"
+         "bung.zri",
+         "Hafen \xFC"
+         "bung.zri"},
+        {"\xC3\xA4rger.zre", "\xC3\x84rger.zre"},
+        {"harbor.zri", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const std::string found = platform::ExistingWriteTarget((dir / c.asked).string());
+        EXPECT_EQ(found, *c.found ? (dir / c.found).string() : std::string());
+        EXPECT_EQ(platform::FileExists((dir / c.asked).string()), *c.found != 0);
+        EXPECT_EQ(platform::ResolveWritePath((dir / c.asked).string()),
+                  (dir / (*c.found ? c.found : c.asked)).string());
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Clock, ManualClockDrivesTheTickCount)
 {
     {

@@ -53,12 +53,14 @@ TEST(EventPumpTest, TextBecomesCharacters)
 {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
-    std::strcpy(e.text.text, "a\xC3\xA9\xE2\x82\xAC!"); // a, e-acute, euro sign (dropped), !
+    // a, e-acute, euro sign, a pictograph the code page lacks (dropped), a broken sequence (dropped), !
+    std::strcpy(e.text.text, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xC3!");
     auto msgs = TranslateEvent(e, 0);
-    ASSERT_EQ(msgs.size(), 3u);
+    ASSERT_EQ(msgs.size(), 4u);
     EXPECT_EQ(msgs[0].wParam, 'a');
     EXPECT_EQ(msgs[1].wParam, 0xE9u);
-    EXPECT_EQ(msgs[2].wParam, '!');
+    EXPECT_EQ(msgs[2].wParam, 0x80u); // the euro sign's byte
+    EXPECT_EQ(msgs[3].wParam, '!');
 }
 
 TEST(EventPumpTest, MousePackingAndButtons)

@@ -148,6 +148,63 @@ TEST_F(HUDSaveTest, EmptyNamesAndRefusedCharacters)
     EXPECT_EQ(Hud().m_nSaveHighlight, 5);
 }
 
+// A name typed with letters past ASCII becomes a folder whose UTF-8 name other programs show as typed, and is
+// listed again as the game shows it; a name typed in other letter case picks the save of that name; a folder an
+// earlier version named in Windows-1252 is listed by its letters and saved over in place.
+TEST_F(HUDSaveTest, NamesAreKeptAsTypedWhateverTheirLettersOrCase)
+{
+    MakeSaves({"Alpha", "\xC4rger"}); // "Ärger", as an earlier version wrote the folder's name
+    Hud().OpenSaveDialog();
+    ASSERT_EQ(Hud().m_nSaveCount, 2);
+    Type("\xDC"
+         "bung Gr\xF6\xDF"
+         "e \x80"); // "Übung Größe €" in the game's text
+    EXPECT_EQ(Selected(), "\xDC"
+                          "bung Gr\xF6\xDF"
+                          "e \x80");
+    Hud().OnSaveDialogChar(13);
+    EXPECT_TRUE(fs::exists(Saves() /
+                           "\xC3\x9C"
+                           "bung Gr\xC3\xB6\xC3\x9F"
+                           "e \xE2\x82\xAC" /
+                           "SaveData.zrd"));
+    const auto& lines = Game().m_log.m_messages.aLines;
+    std::string said;
+    for (const CLogLine& line : lines)
+        if (line.nMessage == lines.back().nMessage)
+            said += line.strText + " ";
+    EXPECT_NE(said.find("saved as \"\xDC"
+                        "bung Gr\xF6\xDF"
+                        "e \x80\"."),
+              std::string::npos)
+        << said;
+
+    // In other case: the listed save is picked, and replaced in place.
+    Hud().OpenSaveDialog();
+    ASSERT_EQ(Hud().m_nSaveCount, 3);
+    Type("alpha");
+    Hud().OnSaveDialogChar(13);
+    EXPECT_TRUE(fs::exists(Saves() / "Alpha" / "SaveData.zrd"));
+    EXPECT_FALSE(fs::exists(Saves() / "alpha"));
+    Hud().OpenSaveDialog();
+    EXPECT_EQ(Hud().m_nSaveCount, 3);
+    Type("\xE4rger"); // "ärger": the earlier version's folder
+    Hud().OnSaveDialogChar(13);
+    EXPECT_TRUE(fs::exists(Saves() / "\xC4rger" / "SaveData.zrd"));
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(Saves()))
+        folders.push_back(entry.path().filename().string());
+    EXPECT_EQ(folders.size(), 3u);
+
+    // Bytes the code page leaves undefined, and control characters, are refused.
+    Hud().OpenSaveDialog();
+    for (unsigned char c : {0x81, 0x8D, 0x7F, 0x01}) {
+        Sounds().clear();
+        Hud().OnSaveDialogChar(c);
+        EXPECT_EQ(Sounds(), std::vector<int>{2}) << int(c);
+    }
+}
+
 TEST_F(HUDSaveTest, HoverHighlightsWithASound)
 {
     Hud().OpenSaveDialog();

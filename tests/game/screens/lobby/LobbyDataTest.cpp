@@ -225,4 +225,23 @@ TEST_F(LobbyDataTest, ANameTooLongForTheListIsSkippedAndTheRestListed)
               (std::vector<std::string>{"a-first", std::string(49, 'c'), "d-after"}));
 }
 
+// Names past ASCII are counted in the characters the lobby shows, not in the bytes the system stores: a
+// 46-character German name (53 bytes) is listed; one holding a character the game cannot show is left out.
+TEST_F(LobbyDataTest, NamesAreCountedInTheCharactersShown)
+{
+    const std::string german = "Hafen\xC3\xBC"
+                               "bung Gr\xC3\xB6\xC3\x9F"
+                               "e " +
+                               std::string(25, 'x') + "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F";
+    for (const std::string& name : {german, std::string("Plan \xE6\x9D\xB1")}) {
+        Write(name + ".zri", "x");
+        Write(name + ".zra", "x");
+    }
+    EXPECT_EQ(MPlayIF::ListScenarios(m_dir.string()), std::vector<std::string>{german});
+    MakeSave(german, 5);
+    MakeSave("\xC4rger", 5); // an earlier version's Windows-1252 name
+    MakeSave("Plan \xE6\x9D\xB1", 5);
+    EXPECT_EQ(MPlayIF::ListSavedGames(m_dir.string()), (std::vector<std::string>{german, "\xC4rger"}));
+}
+
 } // namespace

@@ -1,0 +1,163 @@
+// Save As names as users type them, through the real file dialog and message boxes: another file's name in other
+// letter case, letters past ASCII, characters the game cannot show.
+#include "TarnwickFixture.h"
+
+#include "editors/common/MenuInput.h"
+#include "editors/common/ui/Prompts.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+using namespace tarnwicktest;
+
+constexpr int kWoods = 6; // a tile type the demo map lacks at the cell edited
+
+class TarnwickNames : public TarnwickTest {
+protected:
+    // Types `name` into the open file dialog and presses Enter.
+    static void Type(QDialog& d, const QString& name)
+    {
+        auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        // Key by key as a keyboard layout delivers them (QTest's own typing knows ASCII only).
+        for (const QChar ch : name) {
+            QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    void Edit()
+    {
+        ClickRow(Sprites()->Tiles(), TileRow(kWoods));
+        Click(At(4, 70));
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(app->Model().IsModified());
+    }
+
+    // The demo opened, then the real file dialogs and message boxes.
+    void OpenWithRealDialogs(const std::string& caseName)
+    {
+        OpenDemo(caseName);
+        m_pPrevious = SetPromptService(&m_qt);
+        m_bReal = true;
+    }
+    void TearDown() override
+    {
+        if (m_bReal)
+            SetPromptService(m_pPrevious);
+        TarnwickTest::TearDown();
+    }
+
+    CQtPromptService m_qt;
+    CPromptService* m_pPrevious = nullptr;
+    bool m_bReal = false;
+};
+
+// "harborup" beside another scenario's "HarborUp.ZRI" asks before the write, naming the file found; No keeps that
+// scenario and its two lists, Yes replaces the scenario under its own name and keeps its lists.
+TEST_F(TarnwickNames, SaveAsAsksBeforeReplacingAFileWhoseNameDiffersInLetterCase)
+{
+    OpenWithRealDialogs("names_case");
+    fs::copy_file(folder / "Millbrook.zri", folder / "HarborUp.ZRI");
+    WriteFile(folder / "HarborUp.csv", "their agencies\n");
+    WriteFile(folder / "HarborUp Scores.csv", "their scores\n");
+    const std::string theirs = ReadFile(folder / "HarborUp.ZRI");
+    Edit();
+
+    std::string question;
+    CModalAnswers answers;
+    answers.Then([](QDialog& d) { Type(d, "harborup"); })
+        .Then([&](QDialog& d) {
+            question = FromQString(static_cast<QMessageBox&>(d).text());
+            static_cast<QMessageBox&>(d).button(QMessageBox::No)->click();
+        })
+        .Then([](QDialog& d) { d.reject(); }); // No chooses again: give up
+    ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+    EXPECT_EQ(answers.Answered().size(), 3u);
+    EXPECT_EQ(question, "HarborUp.ZRI already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ReadFile(folder / "HarborUp.ZRI"), theirs);
+    EXPECT_EQ(ReadFile(folder / "HarborUp.csv"), "their agencies\n");
+    EXPECT_EQ(ReadFile(folder / "HarborUp Scores.csv"), "their scores\n");
+    EXPECT_EQ(Caption(), "Millbrook - Tarnwick");
+    EXPECT_TRUE(app->Model().IsModified());
+
+    answers.Then([](QDialog& d) { Type(d, "harborup"); }).Then([](QDialog& d) {
+        static_cast<QMessageBox&>(d).button(QMessageBox::Yes)->click();
+    });
+    ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+    EXPECT_NE(ReadFile(folder / "HarborUp.ZRI"), theirs);
+    EXPECT_FALSE(fs::exists(folder / "harborup.zri"));
+    EXPECT_EQ(ReadFile(folder / "HarborUp.csv"), "their agencies\n"); // a list there is never written over
+    EXPECT_EQ(ReadFile(folder / "HarborUp Scores.csv"), "their scores\n");
+    EXPECT_FALSE(fs::exists(folder / "harborup.csv"));
+    EXPECT_EQ(Caption(), "HarborUp - Tarnwick");
+    EXPECT_EQ(app->Model().GetPathName(), (folder / "HarborUp.ZRI").string());
+    EXPECT_FALSE(app->Model().IsModified());
+}
+
+// A name with letters past ASCII is written under its UTF-8 name, captioned as typed and counted in characters:
+// 46 characters in 55 bytes pass; a character the game cannot show is refused with the reason before anything is
+// written.
+TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
+{
+    OpenWithRealDialogs("names_text");
+    Edit();
+    const QString hafen = QString::fromUtf8("Hafen übung Größe");
+    CModalAnswers answers;
+    answers.Then([&](QDialog& d) { Type(d, hafen); });
+    ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+    EXPECT_TRUE(fs::exists(folder / "Hafen \xC3\xBC"
+                                    "bung Gr\xC3\xB6\xC3\x9F"
+                                    "e.zri"));
+    EXPECT_TRUE(fs::exists(folder / "Hafen \xC3\xBC"
+                                    "bung Gr\xC3\xB6\xC3\x9F"
+                                    "e.csv"));
+    EXPECT_EQ(frame->windowTitle(), hafen + " - Tarnwick");
+
+    const QString longest = QString::fromUtf8("Übungsszenario Hafenbrand und Gefahrgut Größe ä"); // 47
+    ASSERT_EQ(longest.size(), 47);
+    answers.Then([&](QDialog& d) { Type(d, longest); });
+    ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+    EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
+
+    const std::vector<std::string> before = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    std::string box;
+    answers.Then([&](QDialog& d) { Type(d, QString::fromUtf8("Plan 東")); }).Then([&](QDialog& d) {
+        box = FromQString(static_cast<QMessageBox&>(d).text());
+        d.accept();
+    });
+    ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+    EXPECT_EQ(box, "The game cannot show every character of \"Plan ?\" (each '?' stands for one it lacks), so it would "
+                   "not list the scenario.\n\nSave the scenario under a name of letters, digits and the signs of "
+                   "Western European languages.");
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(folder))
+        after.push_back(entry.path().filename().string());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
+
+    // A name past 49 characters is told in characters, and shown as typed.
+    const QString tooLong = longest + QString::fromUtf8("öööö");
+    answers.Then([&](QDialog& d) { Type(d, tooLong); }).Then([&](QDialog& d) {
+        box = FromQString(static_cast<QMessageBox&>(d).text());
+        d.accept();
+    });
+    ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+    EXPECT_EQ(box, "The game lists a scenario only when its name has at most 49 characters; \"" + FromQString(tooLong) +
+                       "\" has 51.\n\nSave the scenario under a shorter name.");
+}
+
+} // namespace
