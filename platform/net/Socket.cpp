@@ -133,6 +133,17 @@ bool UdpSocket::JoinGroup(uint32_t group, uint32_t interfaceAddress)
     return Fail(error);
 }
 
+bool UdpSocket::SetMulticastAll(bool on)
+{
+#ifdef IP_MULTICAST_ALL
+    return SetIntOption(IPPROTO_IP, IP_MULTICAST_ALL, on ? 1 : 0);
+#else
+    // Elsewhere a socket receives only the groups it joined.
+    (void)on;
+    return m_fd >= 0 || Fail(EBADF);
+#endif
+}
+
 bool UdpSocket::SetMulticastTtl(int ttl)
 {
     if (ttl < 0 || ttl > 255)

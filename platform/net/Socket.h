@@ -54,6 +54,9 @@ public:
     // Joins a multicast group. Interface kAnyAddress joins on the interface the group is routed through
     // (the default one) and, when the machine has no such route, on its first non-loopback address.
     bool JoinGroup(uint32_t group, uint32_t interfaceAddress);
+    // Whether the socket also receives the groups other sockets of the machine joined on its port (Linux does
+    // so by default for a socket bound to the wildcard address); off, it receives only the groups it joined.
+    bool SetMulticastAll(bool on);
     // Hop limit of outgoing multicast datagrams (0 to 255).
     bool SetMulticastTtl(int ttl);
     // Interface for outgoing multicast datagrams, by its address (host order).

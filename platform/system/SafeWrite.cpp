@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -140,7 +141,10 @@ int RemoveStaleTemporaries(const std::string& target)
     return removed;
 }
 
-CSafeFile::CSafeFile(std::string target) : m_strTarget(ResolveWritePath(target)) {}
+CSafeFile::CSafeFile(std::string target, TargetName name)
+    : m_strTarget(name == TargetName::Exact ? std::move(target) : ResolveWritePath(target))
+{
+}
 
 CSafeFile::~CSafeFile()
 {
@@ -263,18 +267,34 @@ std::string CSafeFile::Release()
     return temporary;
 }
 
-bool WriteFileSafely(const std::string& target, const void* data, size_t size, std::string* error)
+namespace {
+
+// Open, write, commit; the reason in `error` when a step fails.
+bool WriteWhole(CSafeFile& file, const void* data, size_t size, std::string* error)
 {
-    CSafeFile file(target);
     const bool ok = file.Open() && file.Write(data, size) && file.Commit();
     if (!ok && error)
         *error = file.Error();
     return ok;
 }
 
+} // namespace
+
+bool WriteFileSafely(const std::string& target, const void* data, size_t size, std::string* error)
+{
+    CSafeFile file(target);
+    return WriteWhole(file, data, size, error);
+}
+
 bool WriteFileSafely(const std::string& target, const std::string& bytes, std::string* error)
 {
     return WriteFileSafely(target, bytes.data(), bytes.size(), error);
+}
+
+bool WriteFileAsNamed(const std::string& target, const std::string& bytes, std::string* error)
+{
+    CSafeFile file(target, TargetName::Exact);
+    return WriteWhole(file, bytes.data(), bytes.size(), error);
 }
 
 namespace {

@@ -8,12 +8,16 @@
 
 namespace platform {
 
+// How a write finds its target: in any letter case, reusing an existing file whose name differs only in case
+// (the data files), or exactly as given (a file another program opens by that very name).
+enum class TargetName { AnyCase, Exact };
+
 // One write of one target. Open removes the stale temporaries of earlier writes of the same target, then
 // makes a new one ("<target>.~<process>-<number>.tmp"); the caller writes into File(); Commit puts it in place.
 // A write that is not committed removes its temporary and leaves the target as it was.
 class CSafeFile {
 public:
-    explicit CSafeFile(std::string target);
+    explicit CSafeFile(std::string target, TargetName name = TargetName::AnyCase);
     ~CSafeFile();
     CSafeFile(const CSafeFile&) = delete;
     CSafeFile& operator=(const CSafeFile&) = delete;
@@ -48,6 +52,8 @@ private:
 // The whole file at once.
 bool WriteFileSafely(const std::string& target, const void* data, size_t size, std::string* error = nullptr);
 bool WriteFileSafely(const std::string& target, const std::string& bytes, std::string* error = nullptr);
+// The whole file at once under exactly the name given; a file whose name differs in letter case is left alone.
+bool WriteFileAsNamed(const std::string& target, const std::string& bytes, std::string* error = nullptr);
 // A copy of `from` (read whole, streamed) put in place as `to`.
 bool CopyFileSafely(const std::string& from, const std::string& to, std::string* error = nullptr);
 

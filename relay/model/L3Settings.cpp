@@ -3,6 +3,7 @@
 
 #include "platform/system/Paths.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -152,15 +153,24 @@ int ParseL3ini(const char* text, size_t size, L3_DEMO_STRUCT* L3_data)
     return taken;
 }
 
-bool LoadL3ini(const char* m_szWorkingDirectory, L3_DEMO_STRUCT* L3_data)
+bool LoadL3ini(const char* m_szWorkingDirectory, L3_DEMO_STRUCT* L3_data, std::string* error)
 {
     std::string path = platform::JoinPath(m_szWorkingDirectory ? m_szWorkingDirectory : "", "L3.ini");
+    auto fail = [&path, error](int why) {
+        if (error)
+            *error = "Cannot read " + path + ": " + std::strerror(why);
+        return false;
+    };
     FILE* f = platform::OpenFile(path, "rb");
     if (!f)
-        return false;
+        return fail(errno);
     std::vector<char> text(kL3iniReadLimit);
     size_t got = std::fread(text.data(), 1, text.size(), f);
+    // A folder of that name opens and then fails to read.
+    const int why = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(f);
+    if (why != 0)
+        return fail(why);
     ParseL3ini(text.data(), got, L3_data);
     return true;
 }

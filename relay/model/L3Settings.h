@@ -28,5 +28,5 @@ int ParseL3ini(const char* text, size_t size, L3_DEMO_STRUCT* L3_data);
 bool CheckL3Settings(const L3_DEMO_STRUCT& settings, std::string& error);
 
 // Reads "L3.ini" from the given folder (any letter case of the name) into the settings.
-// A missing file leaves them unchanged and gives false.
-bool LoadL3ini(const char* m_szWorkingDirectory, L3_DEMO_STRUCT* L3_data);
+// A missing or unreadable file leaves them unchanged and gives false, with the reason in `error`.
+bool LoadL3ini(const char* m_szWorkingDirectory, L3_DEMO_STRUCT* L3_data, std::string* error = nullptr);

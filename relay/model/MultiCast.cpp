@@ -27,6 +27,13 @@ CMultiCastReceiver::CMultiCastReceiver(uint32_t groupAddress, int port, uint32_t
         m_socket.Close();
         return;
     }
+    // Bound to the wildcard address, Linux would also hand over the groups other programs joined on this port.
+    if (!m_socket.SetMulticastAll(false)) {
+        m_nErrorCode = m_socket.LastError();
+        RelayPrintf("CMultiCastReceiver IP_MULTICAST_ALL error: %s\n", SocketErrorText(m_nErrorCode));
+        m_socket.Close();
+        return;
+    }
     // The old code joined on the host name's address, which is loopback on Debian: 0 now means the default
     // interface.
     if (!m_socket.JoinGroup(groupAddress, interfaceAddress)) {
@@ -52,6 +59,11 @@ int CMultiCastReceiver::receive(char* buffer, int size)
         return -1;
     }
     return got;
+}
+
+bool CMultiCastReceiver::datagramWaiting()
+{
+    return m_socket.WaitReadable(0) == platform::net::WaitResult::Ready;
 }
 
 void CMultiCastReceiver::Close()

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-// Joins a multicast group on a port and receives its datagrams. `good` is 1 once the group is joined.
+// Joins a multicast group on a port and receives its datagrams, those of other groups on the port not included.
+// `good` is 1 once the group is joined.
 class CMultiCastReceiver {
 public:
     // Group and interface in host order. Interface 0 joins on the default interface (the one the group is
@@ -19,6 +20,8 @@ public:
     // One datagram into `buffer`: its length, or -1 (printed) on an error. A datagram longer than `size`
     // is an error (EMSGSIZE), as it was under Winsock.
     int receive(char* buffer, int size);
+    // Whether a datagram is waiting, so that receive would return at once.
+    bool datagramWaiting();
     void Close();
 
     int ReceiveFrame(unsigned char* out, int* frameNumber, const unsigned char* packet, int length)

@@ -38,20 +38,36 @@ std::string FormatPosition(float x, float y)
 
 bool WritePositionFile(const std::string& path, float x, float y)
 {
-    return platform::WriteFileSafely(path, FormatPosition(x, y));
+    // A file of the same name in other letter case is not the one the reader opens.
+    return platform::WriteFileAsNamed(path, FormatPosition(x, y));
 }
 
-void RelayPass(CRelayState& state, const RelayReceive& receive, const std::string& outputPath)
+namespace {
+
+// Takes one receive result and prints the position it leaves.
+void TakeAndPrint(CRelayState& state, int result)
 {
-    int result = 0;
-    if (receive)
-        result = receive(state.receiveBuf.data(), kDatagramSize);
     // The old line printed a negative result with %lu.
     if (result <= 0)
         RelayPrintf("multicast receive error; result= %d \n", result);
     else
         TakeDatagram(state, result);
     RelayPrintf("XPos: %f YPos: %f \n", double(state.lastX), double(state.lastY));
+}
+
+} // namespace
+
+void RelayPass(CRelayState& state, const RelayReceive& receive, const std::string& outputPath)
+{
+    TakeAndPrint(state, receive ? receive(state.receiveBuf.data(), kDatagramSize, false) : 0);
+    // One rewrite per datagram fell behind a fast sender: the receive buffer filled, the newest datagrams were
+    // dropped and the file stopped on an older position.
+    for (int taken = 1; receive && taken < kMostDatagramsPerPass; ++taken) {
+        int result = receive(state.receiveBuf.data(), kDatagramSize, true);
+        if (result == kNothingWaiting)
+            break;
+        TakeAndPrint(state, result);
+    }
     bool written = WritePositionFile(outputPath, state.lastX, state.lastY);
     if (!written && !state.m_bWriteFailed)
         RelayPrintf("Cannot write %s\n", outputPath.c_str());
@@ -66,29 +82,39 @@ int RunRelay(CRelayState& state, const RelayReceive& receive, const std::string&
     return 0;
 }
 
+namespace {
+
+// Ends the program before the loop: the reason (the receiver prints its own), then the line that says so.
+int EndWithoutReceiver(const std::string& reason)
+{
+    if (!reason.empty())
+        RelayPrintf("%s\n", reason.c_str());
+    RelayPrintf("Error Creating Multicast Socket\n");
+    return 1;
+}
+
+} // namespace
+
 int PelmoraMain(const std::string& folder, const CRelayOptions& options)
 {
     L3_DEMO_STRUCT settings{};
-    if (!LoadL3ini(folder.c_str(), &settings))
-        RelayPrintf("Cannot read %s\n", platform::JoinPath(folder, "L3.ini").c_str());
-    std::string outputPath = platform::JoinPath(folder, "L3_XY_FILE");
     std::string error;
-    if (!CheckL3Settings(settings, error)) {
-        RelayPrintf("%s\n", error.c_str());
-        return 1;
-    }
+    // A missing "L3.ini" went on to a second line about the empty address it left.
+    if (!LoadL3ini(folder.c_str(), &settings, &error) || !CheckL3Settings(settings, error))
+        return EndWithoutReceiver(error);
 
     CMultiCastReceiver receiver(IPStringToLong(settings.address), settings.port, 0, 0, 0);
     // The old loop went on without a receiver, printing and rewriting the file at full speed.
-    if (!receiver.good) {
-        RelayPrintf("Error Creating Multicast Socket\n");
-        return 1;
-    }
+    if (!receiver.good)
+        return EndWithoutReceiver({});
     if (options.receiveTimeoutMs > 0)
         receiver.socket().SetReceiveTimeout(options.receiveTimeoutMs);
 
     CRelayState state;
-    return RunRelay(
-        state, [&receiver](char* buffer, int size) { return receiver.receive(buffer, size); }, outputPath,
-        options.stop);
+    auto receive = [&receiver](char* buffer, int size, bool waitingOnly) {
+        if (waitingOnly && !receiver.datagramWaiting())
+            return kNothingWaiting;
+        return receiver.receive(buffer, size);
+    };
+    return RunRelay(state, receive, platform::JoinPath(folder, "L3_XY_FILE"), options.stop);
 }

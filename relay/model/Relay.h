@@ -22,8 +22,13 @@ struct CRelayState {
 };
 
 // Receives into a buffer of `size` bytes: the datagram's length, or -1 on an error (a datagram longer than
-// `size` included).
-using RelayReceive = std::function<int(char* buffer, int size)>;
+// `size` included). With `waitingOnly` it does not block and gives kNothingWaiting when no datagram has come.
+using RelayReceive = std::function<int(char* buffer, int size, bool waitingOnly)>;
+constexpr int kNothingWaiting = -2;
+
+// Most datagrams one pass takes before it rewrites the file, so a sender faster than the relay still sees it
+// rewritten.
+constexpr int kMostDatagramsPerPass = 256;
 
 // Takes a receive result whose bytes are in state.receiveBuf: exactly 2,048 bytes become the last datagram
 // and give the new position; anything else keeps the previous one. True when taken.
@@ -33,10 +38,12 @@ bool TakeDatagram(CRelayState& state, int result);
 std::string FormatPosition(float x, float y);
 
 // Rewrites the position file with "%f,%f" through a safe write (a synced temporary renamed over it), so a
-// reader never sees it empty or half written, not even after a power cut.
+// reader never sees it empty or half written, not even after a power cut. The file takes exactly the name
+// given, as its reader opens it.
 bool WritePositionFile(const std::string& path, float x, float y);
 
-// One pass of the loop: receive (result 0 without a receiver), take, print, rewrite the file.
+// One pass of the loop: receive (result 0 without a receiver), take and print; take and print the datagrams
+// that are waiting behind it too; then rewrite the file once, with the newest position.
 void RelayPass(CRelayState& state, const RelayReceive& receive, const std::string& outputPath);
 
 // Runs passes until `stop` says so (an empty hook never stops). Returns the exit code, 0.
@@ -48,6 +55,7 @@ struct CRelayOptions {
     int receiveTimeoutMs = 0;   // 0: receive waits without limit
 };
 
-// The whole program on a folder: read "L3.ini", join the group, relay into "L3_XY_FILE". A receiver that
-// cannot be made ends it with "Error Creating Multicast Socket" and exit code 1.
+// The whole program on a folder: read "L3.ini", join the group, relay into "L3_XY_FILE". Settings that cannot
+// be read or used, or a receiver that cannot be made, end it with the reason, "Error Creating Multicast
+// Socket" and exit code 1.
 int PelmoraMain(const std::string& folder, const CRelayOptions& options = {});

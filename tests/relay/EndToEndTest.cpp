@@ -7,6 +7,7 @@
 #include "relay/model/Relay.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 const char* const kGroup = "239.255.42.99";
@@ -54,6 +55,82 @@ TEST_F(EndToEnd, RelayWritesWhatTheSimulatorSends)
         EXPECT_NE(console.find("recvfrom returned SOCKET_ERROR EMSGSIZE"), std::string::npos) << console;
         EXPECT_NE(console.find("multicast receive error; result= -1 \n"), std::string::npos) << console;
         EXPECT_NE(console.find("XPos: 3.000000 YPos: 4.000000 \n"), std::string::npos) << console;
+    });
+}
+
+TEST_F(EndToEnd, ABurstEndsOnItsLastPosition)
+{
+    RUN_IN_PRIVATE_NETWORK([this] {
+        WriteText("L3.ini", std::string("Address ") + kGroup + "\nPort " + std::to_string(kPort) + "\n");
+        CMultiCastSender sender(IPStringToLong(kGroup), kPort, 0, 1, 0, 0);
+        ASSERT_EQ(sender.good, 1) << Console();
+        constexpr int kBurst = 20;
+        int passes = 0;
+        CRelayOptions options;
+        options.receiveTimeoutMs = 5000;
+        // The whole burst goes out before the first pass; passes go on until every datagram is printed.
+        options.stop = [&] {
+            for (int i = 1; passes == 0 && i <= kBurst; ++i) {
+                std::vector<char> d = MakeDatagram(2048, float(i), 0.0f);
+                EXPECT_TRUE(sender.Send(d.data(), int(d.size()))) << sender.errorCode();
+            }
+            const std::string last = "XPos: " + std::to_string(kBurst) + ".000000 YPos: 0.000000 \n";
+            return Console().find(last) != std::string::npos || Console().find("error") != std::string::npos ||
+                   passes++ == kBurst;
+        };
+        EXPECT_EQ(PelmoraMain(Folder(), options), 0);
+        EXPECT_EQ(ReadFileText(PathIn("L3_XY_FILE")), FormatPosition(float(kBurst), 0.0f)) << Console();
+        // One pass took what had come, not one datagram each.
+        EXPECT_LT(passes, kBurst);
+        std::string expected;
+        for (int i = 1; i <= kBurst; ++i)
+            expected += "XPos: " + std::to_string(i) + ".000000 YPos: 0.000000 \n";
+        EXPECT_EQ(Console(), expected);
+    });
+}
+
+TEST_F(EndToEnd, ARelayTakesOnlyItsOwnGroup)
+{
+    // Two relays on one machine and one port, each for its own simulator's group.
+    RUN_IN_PRIVATE_NETWORK([this] {
+        const uint32_t groups[2] = {IPStringToLong(kGroup), IPStringToLong("239.255.42.100")};
+        std::unique_ptr<CMultiCastReceiver> receivers[2];
+        std::unique_ptr<CMultiCastSender> senders[2];
+        for (int g = 0; g < 2; ++g) {
+            receivers[g] = std::make_unique<CMultiCastReceiver>(groups[g], kPort, 0, 0, 0);
+            ASSERT_EQ(receivers[g]->good, 1) << Console();
+            ASSERT_TRUE(receivers[g]->socket().SetReceiveTimeout(5000));
+            senders[g] = std::make_unique<CMultiCastSender>(groups[g], kPort, 0, 1, 0, 0);
+            ASSERT_EQ(senders[g]->good, 1) << Console();
+        }
+        // Interleaved, the second group first: a receiver that took the other group would get its datagram
+        // before its own.
+        for (int n = 0; n < 2; ++n)
+            for (int g = 1; g >= 0; --g) {
+                const char text[2] = {char('a' + g), char('0' + n)};
+                ASSERT_TRUE(senders[g]->Send(text, 2));
+            }
+        for (int g = 0; g < 2; ++g)
+            for (int n = 0; n < 2; ++n) {
+                char got[16] = {};
+                ASSERT_EQ(receivers[g]->receive(got, sizeof got), 2) << "group " << g;
+                EXPECT_EQ(std::string(got, 2), (std::string{char('a' + g), char('0' + n)})) << "group " << g;
+            }
+        EXPECT_FALSE(receivers[0]->datagramWaiting());
+        EXPECT_FALSE(receivers[1]->datagramWaiting());
+    });
+}
+
+TEST_F(EndToEnd, APortInUseEndsTheProgram)
+{
+    RUN_IN_PRIVATE_NETWORK([this] {
+        platform::net::UdpSocket holder; // bound without address reuse: no one else may bind the port
+        ASSERT_TRUE(holder.Open() && holder.Bind(platform::net::kAnyAddress, 0));
+        WriteText("L3.ini", std::string("Address ") + kGroup + "\nPort " + std::to_string(holder.LocalPort()) + "\n");
+        CRelayOptions options;
+        options.stop = [] { return true; };
+        EXPECT_EQ(PelmoraMain(Folder(), options), 1);
+        EXPECT_EQ(Console(), "CMultiCastReceiver bind() error: EADDRINUSE (98)\nError Creating Multicast Socket\n");
     });
 }
 

@@ -6,20 +6,25 @@
 #include "tests/support/SafeWriteCheck.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 
 namespace {
 
-// Hands out scripted datagrams as the receiver would: a longer one than asked for is an error (-1).
+// Hands out the scripted datagrams that are waiting, as the receiver would: a longer one than asked for is an
+// error (-1); a blocking receive with nothing waiting times out (-1).
 struct ScriptedReceive {
     std::deque<std::vector<char>> datagrams;
-    int calls = 0;
+    int calls = 0; // blocking receives
 
-    int operator()(char* buffer, int size)
+    int operator()(char* buffer, int size, bool waitingOnly)
     {
-        ++calls;
+        if (waitingOnly && datagrams.empty())
+            return kNothingWaiting;
+        if (!waitingOnly)
+            ++calls;
         if (datagrams.empty())
             return -1;
         std::vector<char> d = std::move(datagrams.front());
@@ -73,17 +78,63 @@ TEST_F(RelayLoop, OtherSizesKeepThePreviousPosition)
     };
     for (const auto& c : cases) {
         ScriptedReceive script;
-        script.datagrams.push_back(MakeDatagram(c.length, 9.0f, 9.0f));
-        script.datagrams.push_back(MakeDatagram(2048, 3.0f, 4.0f));
-        script.datagrams.push_back(MakeDatagram(c.length, 9.0f, 9.0f));
         CRelayState state;
         std::string out = PathIn("L3_XY_FILE");
+        script.datagrams.push_back(MakeDatagram(c.length, 9.0f, 9.0f));
         RunRelay(state, std::ref(script), out, After(1));
         EXPECT_EQ(ReadFileText(out), c.before) << c.length;
+        script.datagrams.push_back(MakeDatagram(2048, 3.0f, 4.0f));
         RunRelay(state, std::ref(script), out, After(1));
+        script.datagrams.push_back(MakeDatagram(c.length, 9.0f, 9.0f));
         RunRelay(state, std::ref(script), out, After(1));
         EXPECT_EQ(ReadFileText(out), c.after) << c.length;
     }
+}
+
+TEST_F(RelayLoop, APassTakesWhatIsWaitingAndWritesTheNewest)
+{
+    // A burst waits before the loop runs: every datagram is printed in order and the file ends on the last one,
+    // also when the burst is longer than one pass takes.
+    struct Case {
+        int sent;
+        int passes;
+    } cases[] = {{12, 1}, {kMostDatagramsPerPass + 3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ClearConsole();
+        ScriptedReceive script;
+        std::string expected;
+        for (int i = 1; i <= c.sent; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "XPos: %d.000000 YPos: %d.000000 \n", i, -i);
+            script.datagrams.push_back(MakeDatagram(2048, float(i), float(-i)));
+            expected += line;
+            if (i == 5) { // other sizes keep the previous position, as one at a time
+                script.datagrams.push_back(MakeDatagram(2047, 99.0f, 99.0f));
+                script.datagrams.push_back(MakeDatagram(2049, 99.0f, 99.0f));
+                expected += line + std::string("multicast receive error; result= -1 \n") + line;
+            }
+        }
+        CRelayState state;
+        std::string out = PathIn("L3_XY_FILE");
+        RunRelay(state, std::ref(script), out, After(c.passes));
+        EXPECT_EQ(script.calls, c.passes);
+        EXPECT_TRUE(script.datagrams.empty());
+        EXPECT_EQ(ReadFileText(out), FormatPosition(float(c.sent), float(-c.sent)));
+        EXPECT_EQ(Console(), expected);
+    }
+}
+
+TEST_F(RelayLoop, ThePositionFileTakesItsExactName)
+{
+    // Another program opens "L3_XY_FILE" by that name: a file in other letter case is not it, and not ours.
+    WriteText("l3_xy_file", "stale");
+    ScriptedReceive script;
+    script.datagrams.push_back(MakeDatagram(2048, 1.0f, 2.0f));
+    CRelayState state;
+    RunRelay(state, std::ref(script), PathIn("L3_XY_FILE"), After(1));
+    EXPECT_EQ(ReadFileText(PathIn("L3_XY_FILE")), "1.000000,2.000000");
+    EXPECT_EQ(ReadFileText(PathIn("l3_xy_file")), "stale");
 }
 
 TEST_F(RelayLoop, ReceiveErrorsPrintASignedResult)
@@ -132,25 +183,29 @@ TEST_F(RelayLoop, UnwritableFileIsReportedOnceAndLoopGoesOn)
 
 TEST_F(RelayLoop, NoReceiverEndsTheProgram)
 {
+    const char* const kFolder = "<folder>";
+    const std::string cannotRead = "Cannot read " + PathIn("L3.ini") + ": ";
     struct Case {
-        const char* ini; // null: no file
-        const char* expect;
-        bool socketTried; // the settings were usable, the socket was not
+        const char* ini; // null: no file; kFolder: a folder of that name
+        std::string expect;
     } cases[] = {
-        {nullptr, "Cannot read ", false},
-        {"Address garbled\nPort 30001\n", "L3.ini: the address \"garbled\" is not four numbers", false},
-        {"Address 239.1.2.3.4\nPort 30001\n", "L3.ini: the address \"239.1.2.3.4\" is not four numbers", false},
-        {"Address 239.1.2\nPort 30001\n", "L3.ini: the address \"239.1.2\" is not four", false},
-        {"Address 239.1.256.3\nPort 30001\n", "L3.ini: the address \"239.1.256.3\" is not four", false},
-        {"Address 239.1.2.3\nPort 0\n", "L3.ini: the port must be a number from 1 to 65535 (read as 0)", false},
-        {"Address 239.1.2.3\nPort abc\n", "L3.ini: the port must be a number from 1 to 65535 (read as 0)", false},
-        {"Address 239.1.2.3\nPort 70000\n", "L3.ini: the port must be a number from 1 to 65535 (read as 70000)", false},
-        {"Address 10.1.2.3\nPort 30001\n", "IP_ADD_MEMBERSHIP error: EINVAL", true}, // not a group
+        {nullptr, cannotRead + "No such file or directory"},
+        {kFolder, cannotRead + "Is a directory"},
+        {"Address garbled\nPort 30001\n", "L3.ini: the address \"garbled\" is not four numbers"},
+        {"Address 239.1.2.3.4\nPort 30001\n", "L3.ini: the address \"239.1.2.3.4\" is not four numbers"},
+        {"Address 239.1.2\nPort 30001\n", "L3.ini: the address \"239.1.2\" is not four"},
+        {"Address 239.1.256.3\nPort 30001\n", "L3.ini: the address \"239.1.256.3\" is not four"},
+        {"Address 239.1.2.3\nPort 0\n", "L3.ini: the port must be a number from 1 to 65535 (read as 0)"},
+        {"Address 239.1.2.3\nPort abc\n", "L3.ini: the port must be a number from 1 to 65535 (read as 0)"},
+        {"Address 239.1.2.3\nPort 70000\n", "L3.ini: the port must be a number from 1 to 65535 (read as 70000)"},
+        {"Address 10.1.2.3\nPort 30001\n", "CMultiCastReceiver IP_ADD_MEMBERSHIP error: EINVAL"}, // not a group
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini ? c.ini : "no file");
         std::filesystem::remove(PathIn("L3.ini"));
-        if (c.ini)
+        if (c.ini == kFolder)
+            std::filesystem::create_directory(PathIn("L3.ini"));
+        else if (c.ini)
             WriteText("L3.ini", c.ini);
         ClearConsole();
         CRelayOptions options;
@@ -159,8 +214,12 @@ TEST_F(RelayLoop, NoReceiverEndsTheProgram)
             return true;
         };
         EXPECT_EQ(PelmoraMain(Folder(), options), 1);
-        EXPECT_NE(Console().find(c.expect), std::string::npos) << Console();
-        EXPECT_EQ(Console().find("Error Creating Multicast Socket\n") != std::string::npos, c.socketTried);
+        // The reason on one line, then the line that ends every start-up failure; nothing else.
+        const std::string console = Console();
+        const size_t end = console.find('\n');
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_NE(console.substr(0, end).find(c.expect), std::string::npos) << console;
+        EXPECT_EQ(console.substr(end + 1), "Error Creating Multicast Socket\n");
         EXPECT_FALSE(std::filesystem::exists(PathIn("L3_XY_FILE")));
     }
 }

@@ -130,6 +130,17 @@ TEST_F(SafeWriteTest, APreparedCopyTakesItsNameOnlyWhenInstalled)
     EXPECT_EQ(Names(), (std::vector<std::string>{"from.bmp", "to.bmp"}));
 }
 
+TEST_F(SafeWriteTest, AnExactNameIsWrittenBesideAFileInOtherCase)
+{
+    // A file another program opens by its name: the one in other letter case is neither reused nor removed.
+    Put("L3_xy_File", "another one");
+    ASSERT_TRUE(platform::WriteFileAsNamed(Path("L3_XY_FILE"), "1.0,2.0"));
+    ASSERT_TRUE(platform::WriteFileAsNamed(Path("L3_XY_FILE"), "3.0,4.0"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"L3_XY_FILE", "L3_xy_File"}));
+    EXPECT_EQ(Text("L3_XY_FILE"), "3.0,4.0");
+    EXPECT_EQ(Text("L3_xy_File"), "another one");
+}
+
 TEST_F(SafeWriteTest, CopyStreamsTheWholeFile)
 {
     std::string big(300000, '\0');
