@@ -77,23 +77,24 @@ void HUD::CommitTypedName()
     // A name already listed is selected rather than listed twice.
     for (int i = 0; i < m_nSaveCount; ++i)
         if (m_aSaveNames[i] == typed) {
-            m_nSaveSelected = m_nSaveRemembered = i;
+            m_nSaveSelected = i;
             return;
         }
     if (m_nSaveCount >= kTypingSlot)
         return; // a full list saves the typed name without listing it
     m_aSaveNames[m_nSaveCount] = typed;
     m_nSaveSelected = m_nSaveCount;
-    m_nSaveRemembered = m_nSaveCount;
     ++m_nSaveCount;
 }
 
 void HUD::SaveSelected()
 {
     const std::string name = m_aSaveNames[m_nSaveSelected];
-    m_nSaveRemembered = m_nSaveSelected;
-    if (m_pGame && m_pGame->SaveGame(name))
+    // Only a save that went through is the one to offer again; a failed one has told why.
+    if (m_pGame && m_pGame->SaveGame(name)) {
+        m_nSaveRemembered = m_nSaveSelected;
         m_pGame->AddMessage("The game was saved as \"" + name + "\".", -1, kMsgEvent, 0, kSenderSystem);
+    }
     CloseSaveDialog();
 }
 
