@@ -196,8 +196,9 @@ bool CZREventsData::Serialize(QFArchive* archive)
     QFEndSection(archive, "Members");
     if (archive->IsLoading() && version <= 1)
         m_nGameEndTime = static_cast<int32_t>(static_cast<uint32_t>(m_nGameStartTime) + 400u);
-    // Nothing is unsaved after a load or a store that went through.
-    if (archive->IsLoading() || !archive->Failed())
+    // Nothing is unsaved after a load. A store leaves the flag alone: the file is saved only once its stream has
+    // been closed and put in place, which the caller alone knows.
+    if (archive->IsLoading())
         m_bModified = false;
     return archive->IsStoring() || m_vLoadProblems.empty();
 }

@@ -40,7 +40,7 @@ public:
     std::string m_strIntroText;
     int32_t m_nGameStartTime = 0; // HHMM
     int32_t m_nGameEndTime = 400; // HHMM
-    bool m_bModified = false;     // not stored
+    bool m_bModified = false;     // not stored; a load clears it, a store does not
 
 private:
     void DeleteContents();

@@ -50,6 +50,8 @@ bool CAreaMapData::Serialize(QFArchive* archive)
     }
     QFSerializePointer(archive, &m_pSpriteManager, "CSpriteManager");
     QFEndSection(archive, "Members");
-    m_bModified = false;
+    // A store leaves the flag alone: the caller clears it once the file is in place.
+    if (archive->IsLoading())
+        m_bModified = false;
     return true;
 }

@@ -60,7 +60,6 @@ bool StoreAreaMap(CAreaMapData& document, const std::string& path, std::string* 
             if (s->Kind() == kStationSprite)
                 s->m_Placement.ServiceId = id++;
     }
-    const bool modified = document.m_bModified;
     CByteStream stream(path);
     QFArchive archive;
     archive.BeginDocument(QFArchive::kStoring, &stream, QFArchive::kBinary);
@@ -69,7 +68,6 @@ bool StoreAreaMap(CAreaMapData& document, const std::string& path, std::string* 
     const bool failed = archive.Failed();
     const std::string reason = archive.FailReason();
     archive.EndDocument();
-    document.m_bModified = modified;
     if (failed) {
         if (error)
             *error = platform::ShownFileName(path) + ": " + reason;

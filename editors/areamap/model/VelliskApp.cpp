@@ -134,11 +134,16 @@ bool CVelliskApp::WriteSaveAs(const std::string& path, const SaveAsFiles& files,
     auto fail = [&](const std::string& failed) {
         const int error = errno;
         CopyName(m_pAreaMap->m_szMapBitmap, ::CAreaMapData::kPathSize, files.oldName.c_str());
+        // An area map whose temporary is gone took its name, and only its folder did not reach the disk.
+        std::error_code ec;
+        const bool mapPlaced = !mapTemp.empty() && !fs::exists(mapTemp, ec) && !ec;
         for (const std::string* temp : {&bitmapTemp, &mapTemp})
             if (!temp->empty())
                 std::remove(temp->c_str());
-        // A picture new under its name goes again with the area map that would have named it.
-        if (bitmapInstalled && !files.pictureThere && std::remove(platform::ResolvePathCase(files.to).c_str()) == 0)
+        // A picture new under its name goes again with the area map that would have named it; one that names it
+        // keeps it.
+        if (bitmapInstalled && !mapPlaced && !files.pictureThere &&
+            std::remove(platform::ResolvePathCase(files.to).c_str()) == 0)
             platform::SyncFolder(files.maps);
         if (!why.empty())
             platform::DebugOutput(why);

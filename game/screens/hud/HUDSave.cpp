@@ -48,7 +48,11 @@ void HUD::OpenSaveDialog()
     ListSavedGames();
     m_bSaveOpen = 1;
     m_nSaveHighlight = 0;
-    m_nSaveSelected = m_nSaveRemembered < m_nSaveCount ? m_nSaveRemembered : 0;
+    // The save last made, found by its name: the list is sorted, so a name saved since may have moved it.
+    m_nSaveSelected = 0;
+    for (int i = 0; i < m_nSaveCount; ++i)
+        if (!m_strSaveRemembered.empty() && platform::SameFileName(m_aSaveNames[i], m_strSaveRemembered))
+            m_nSaveSelected = m_nSaveRemembered = i;
     RedrawSaveParts();
 }
 
@@ -90,14 +94,13 @@ void HUD::CommitTypedName()
     // A name already listed, in any letter case, is selected rather than listed twice.
     for (int i = 0; i < m_nSaveCount; ++i)
         if (platform::SameFileName(m_aSaveNames[i], name)) {
-            m_nSaveSelected = m_nSaveRemembered = i;
+            m_nSaveSelected = i;
             return;
         }
     if (m_nSaveCount >= kTypingSlot)
         return; // a full list saves the typed name without listing it
     m_aSaveNames[m_nSaveCount] = name;
     m_nSaveSelected = m_nSaveCount;
-    m_nSaveRemembered = m_nSaveCount;
     ++m_nSaveCount;
 }
 
@@ -105,10 +108,13 @@ void HUD::SaveSelected()
 {
     const std::string& slot = m_aSaveNames[m_nSaveSelected];
     const std::string name = m_nSaveSelected == kTypingSlot ? platform::FileNameOfText(slot) : slot;
-    m_nSaveRemembered = m_nSaveSelected;
-    if (m_pGame && m_pGame->SaveGame(name))
+    // Only a save that went through is the one to offer again; a failed one has told why.
+    if (m_pGame && m_pGame->SaveGame(name)) {
+        m_nSaveRemembered = m_nSaveSelected;
+        m_strSaveRemembered = name;
         m_pGame->AddMessage("The game was saved as \"" + platform::ShownFileName(name) + "\".", -1, kMsgEvent, 0,
                             kSenderSystem);
+    }
     CloseSaveDialog();
 }
 

@@ -82,7 +82,8 @@ TEST_F(EventsDataTest, WholeScriptStoresAgainByteForByte)
         // XML keeps a value on one line: only the binary form carries line breaks in texts.
         data->m_strIntroText = format == QFArchive::kBinary ? "Intro\nline" : "Intro line";
         const std::string first = Store(data.get(), format);
-        EXPECT_FALSE(data->m_bModified);
+        // A store leaves the flag: only the caller knows when the file is in place.
+        EXPECT_TRUE(data->m_bModified);
         auto loaded = Load<CZREventsData>(first, format);
         ASSERT_FALSE(loaded.failed) << loaded.reason;
         ASSERT_TRUE(loaded.object);

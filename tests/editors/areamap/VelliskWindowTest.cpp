@@ -20,7 +20,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 using namespace areamaptest;
 using Mode = vellisk::CAreaMapViewModel::Mode;
@@ -459,4 +461,126 @@ TEST_F(VelliskWindow, TheFailedSaveBoxSaysTheDiskIsFull)
     }
     EXPECT_TRUE(app->IsModified());
     EXPECT_EQ(ReadBytes(folder + "/Millbrook.zra"), millbrook);
+}
+
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Fails forcing one folder's entries onto the disk, as a disk that fails at the very end does.
+class FolderSyncFails : public platform::CRecordingFileLayer {
+public:
+    explicit FolderSyncFails(std::string folder) : m_strFolder(std::move(folder)) {}
+    bool SyncFolder(const std::string& folder) override
+    {
+        if (folder != m_strFolder)
+            return CRecordingFileLayer::SyncFolder(folder);
+        errno = EIO;
+        return false;
+    }
+
+private:
+    std::string m_strFolder;
+};
+
+} // namespace
+
+// A save whose bytes were all written but that failed at the end (forcing the area map onto the disk, closing it, or
+// putting it in place) leaves it unsaved: the old file whole, no temporary or picture copy left, no new name or
+// caption, and Exit, New and Open still ask first.
+TEST_F(VelliskWindow, ASaveThatFailsAtTheEndLeavesTheMapUnsaved)
+{
+    Start();
+    OpenFile(folder + "/Millbrook.zra");
+    const std::string millbrook = ReadBytes(folder + "/Millbrook.zra");
+    const auto listing = Listing(folder), maps = Listing(folder + "/Maps");
+    QTest::mouseClick(View(), Qt::RightButton, {}, Centre(Station("County EMS Station")));
+    const struct {
+        const char* call;
+        const char* saveAs; // the name Save As is given, or none for Save
+    } cases[] = {
+        {"sync", nullptr}, {"close", nullptr}, {"rename", nullptr}, {"sync", "Renamed"}, {"rename", "Renamed"}};
+    platform::CRecordingFileLayer layer;
+    CScriptedPrompts prompts;
+    for (const auto& c : cases) {
+        const std::string target = folder + "/" + (c.saveAs ? c.saveAs : "Millbrook") + ".zra";
+        SCOPED_TRACE(std::string(c.call) + " of " + target);
+        layer.FailCallsStartingWith(std::string(c.call) + " " + target + ".~", ENOSPC);
+        {
+            platform::CFileLayerScope scope(layer);
+            if (c.saveAs)
+                prompts.ExpectSaveFile(folder + "/" + c.saveAs);
+            prompts.ExpectMessage(" Couldn't save " + target + ".\nThe disk is full.", IDOK, "Save As Failed");
+            PressKeys(frame.get(), c.saveAs ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) : kCtrlS);
+        }
+        EXPECT_EQ(prompts.Pending(), 0u);
+        EXPECT_TRUE(app->IsModified());
+        EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
+        EXPECT_EQ(frame->windowTitle(), "Millbrook");
+        EXPECT_STREQ(app->Document()->m_szMapBitmap, "Millbrook_Area.bmp");
+        EXPECT_EQ(ReadBytes(folder + "/Millbrook.zra"), millbrook);
+        EXPECT_EQ(Listing(folder), listing);
+        EXPECT_EQ(Listing(folder + "/Maps"), maps);
+
+        // Cancel at Exit, New or Open keeps the edit.
+        prompts.ExpectMessage("Would you like to save before exiting?", IDCANCEL, "Save Before Closing?");
+        PressKeys(frame.get(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        for (const auto& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::CTRL | Qt::Key_O)}) {
+            prompts.ExpectMessage("Do you want to save now?", IDCANCEL, "Starting New Area Map");
+            PressKeys(frame.get(), keys);
+        }
+        EXPECT_EQ(prompts.Pending(), 0u);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(app->IsModified());
+    }
+    // Yes at Open or Exit with the save failing again: nothing is opened and the editor stays.
+    layer.FailCallsStartingWith("rename " + folder + "/Millbrook.zra.~", ENOSPC);
+    {
+        platform::CFileLayerScope scope(layer);
+        prompts.ExpectMessage("Do you want to save now?", IDYES)
+            .ExpectMessage(" Couldn't save", IDOK, "Save As Failed");
+        PressKeys(frame.get(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        prompts.ExpectMessage("Would you like to save before exiting?", IDYES)
+            .ExpectMessage(" Couldn't save", IDOK, "Save As Failed");
+        PressKeys(frame.get(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        EXPECT_EQ(prompts.Pending(), 0u);
+    }
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(ReadBytes(folder + "/Millbrook.zra"), millbrook);
+    // With the disk whole again the save goes through and Exit asks nothing.
+    PressKeys(frame.get(), kCtrlS);
+    EXPECT_FALSE(app->IsModified());
+    EXPECT_NE(ReadBytes(folder + "/Millbrook.zra"), millbrook);
+    PressKeys(frame.get(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_FALSE(frame->isVisible());
+}
+
+// A Save As whose area map took its name but whose folder did not reach the disk is told and leaves the map unsaved,
+// and the area map on the disk keeps the picture it names.
+TEST_F(VelliskWindow, ASaveAsWhoseFolderIsNotSyncedKeepsThePictureItsAreaMapNames)
+{
+    Start();
+    OpenFile(folder + "/Millbrook.zra");
+    QTest::mouseClick(View(), Qt::RightButton, {}, Centre(Station("County EMS Station")));
+    FolderSyncFails layer(folder);
+    {
+        platform::CFileLayerScope scope(layer);
+        CScriptedPrompts prompts;
+        prompts.ExpectSaveFile(folder + "/Placed")
+            .ExpectMessage(" Couldn't save " + folder + "/Placed.zra.", IDOK, "Save As Failed");
+        PressKeys(frame.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    }
+    EXPECT_TRUE(app->IsModified());
+    EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
+    EXPECT_EQ(frame->windowTitle(), "Millbrook");
+    ASSERT_TRUE(std::filesystem::exists(folder + "/Placed.zra"));
+    EXPECT_EQ(ReadBytes(folder + "/Maps/Placed.bmp"), ReadBytes(folder + "/Maps/Millbrook_Area.bmp"));
 }

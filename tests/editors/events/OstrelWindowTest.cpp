@@ -13,6 +13,7 @@
 #include "editors/events/model/EventsModel.h"
 #include "editors/events/ui/OstrelApp.h"
 #include "editors/events/ui/OstrelDlg.h"
+#include "platform/system/FileLayer.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -26,6 +27,8 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -493,6 +496,77 @@ TEST_F(Ostrel, ExitAsksToSaveAndStaysWhenTheSaveDoesNotHappen)
     Menu("&File", "E&xit");
     EXPECT_FALSE(m_pDialog->isVisible());
     EXPECT_TRUE(fs::is_regular_file(m_folder + "/Kept.zre"));
+}
+
+// A save whose bytes were all written but that failed at the end (forcing the file onto a full disk, closing it, or
+// putting it in place) leaves the document unsaved: no new name or caption, the old file whole, no temporary, and
+// Exit, New and Open still ask first.
+TEST_F(Ostrel, ASaveThatFailsAtTheEndLeavesTheDocumentUnsaved)
+{
+    Start("save-fails-late");
+    CScriptedPrompts prompts;
+    OpenMillbrook(prompts);
+    const std::string millbrook = ReadAll(m_folder + "/Millbrook.zre");
+    const auto listing = Listing(m_folder);
+    auto* title = GetDlgItem<QLineEdit>(m_pDialog.get(), IDC_TITLE);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, "Unsaved Title");
+    const struct {
+        const char* call;
+        bool saveAs;
+    } cases[] = {{"sync", false}, {"close", false}, {"rename", false}, {"sync", true}, {"rename", true}};
+    platform::CRecordingFileLayer layer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + (c.saveAs ? " in Save As" : " in Save"));
+        layer.FailCallsStartingWith(std::string(c.call) + " " + m_folder + "/", ENOSPC);
+        {
+            platform::CFileLayerScope scope(layer);
+            if (c.saveAs)
+                prompts.ExpectSaveFile(m_folder + "/Renamed");
+            prompts.ExpectMessage("Save failed. Please try \"File | Save As...\" before continuing.", IDOK,
+                                  "File save failed");
+            PressKeys(m_pDialog.get(),
+                      QKeySequence(c.saveAs ? Qt::CTRL | Qt::SHIFT | Qt::Key_S : Qt::CTRL | Qt::Key_S));
+        }
+        EXPECT_EQ(prompts.Pending(), 0u);
+        const std::string told = prompts.Messages().back().text;
+        EXPECT_EQ(told.substr(told.rfind('\n') + 1), "The disk is full.");
+        EXPECT_TRUE(m_pDocument->IsModified());
+        EXPECT_EQ(m_pDocument->GetPath(), m_folder + "/Millbrook.zre");
+        EXPECT_EQ(Caption(), "ZR Events Editor - Millbrook.zre");
+        EXPECT_EQ(ReadAll(m_folder + "/Millbrook.zre"), millbrook);
+        EXPECT_EQ(Listing(m_folder), listing);
+
+        // Cancel at Exit, New or Open keeps the edit.
+        for (const auto& keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_N),
+                                 QKeySequence(Qt::CTRL | Qt::Key_O)}) {
+            prompts.ExpectMessage("Do you want to save the changes you made?", IDCANCEL, "ZR Events Editor");
+            PressKeys(m_pDialog.get(), keys);
+            EXPECT_EQ(prompts.Pending(), 0u) << keys.toString().toStdString();
+        }
+        EXPECT_TRUE(m_pDialog->isVisible());
+        EXPECT_EQ(Data().m_strOriginalScenarioTitle, "Unsaved Title");
+    }
+    // Yes at Open or Exit with the save failing again: nothing is opened and the editor stays.
+    layer.FailCallsStartingWith("rename " + m_folder + "/", ENOSPC);
+    {
+        platform::CFileLayerScope scope(layer);
+        for (const auto& keys : {QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_Q)}) {
+            prompts.ExpectMessage("Do you want to save the changes you made?", IDYES)
+                .ExpectMessage("Save failed.", IDOK, "File save failed");
+            PressKeys(m_pDialog.get(), keys);
+            EXPECT_EQ(prompts.Pending(), 0u) << keys.toString().toStdString();
+        }
+    }
+    EXPECT_TRUE(m_pDialog->isVisible());
+    EXPECT_EQ(Data().m_strOriginalScenarioTitle, "Unsaved Title");
+    EXPECT_EQ(ReadAll(m_folder + "/Millbrook.zre"), millbrook);
+    // With the disk whole again the save goes through and Exit asks nothing.
+    PressKeys(m_pDialog.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_FALSE(m_pDocument->IsModified());
+    PressKeys(m_pDialog.get(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_FALSE(m_pDialog->isVisible());
 }
 
 TEST_F(Ostrel, NewAsksOnceAndEmptiesTheDocument)

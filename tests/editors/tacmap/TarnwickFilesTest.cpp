@@ -7,12 +7,14 @@
 
 #include "core/events/ZREventsData.h"
 #include "core/world/PathData.h"
+#include "platform/system/FileLayer.h"
 #include "tests/game/app/DemoGame.h"
 
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include <cerrno>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -316,6 +318,75 @@ TEST_F(TarnwickFiles, OpenAsksFirstWhileTheScenarioIsModified)
     // A scenario left unmodified opens without a question.
     Open(folder / "Millbrook.zri");
     EXPECT_EQ(prompts.Messages().size(), 3u);
+}
+
+// A save whose bytes were all written but that failed at the end (forcing the scenario onto a full disk, closing it,
+// or putting it in place) leaves it unsaved: the old file whole, no temporary or list copy left, no new name or
+// caption, and Exit and Open still ask first.
+TEST_F(TarnwickFiles, ASaveThatFailsAtTheEndLeavesTheScenarioUnsaved)
+{
+    OpenDemo("files_fail_late");
+    const std::string demo = ReadFile(folder / "Millbrook.zri");
+    const std::vector<std::string> entries = Entries(folder);
+    ClickRow(Sprites()->Tiles(), TileRow(kWoods));
+    Click(At(4, 70));
+    Key(Qt::Key_Escape);
+    const struct {
+        const char* call;
+        const char* saveAs; // the name Save As is given, or none for Save
+    } cases[] = {
+        {"sync", nullptr}, {"close", nullptr}, {"rename", nullptr}, {"sync", "Renamed"}, {"rename", "Renamed"}};
+    platform::CRecordingFileLayer layer;
+    for (const auto& c : cases) {
+        const fs::path target = folder / (c.saveAs ? std::string(c.saveAs) + ".zri" : "Millbrook.zri");
+        SCOPED_TRACE(std::string(c.call) + " of " + target.string());
+        layer.FailCallsStartingWith(std::string(c.call) + " " + target.string() + ".~", ENOSPC);
+        {
+            platform::CFileLayerScope scope(layer);
+            if (c.saveAs)
+                prompts.ExpectSaveFile((folder / c.saveAs).string());
+            prompts.ExpectMessage(" Couldn't save " + target.string() + "\nThe disk is full.", IDOK, "Save As Failed");
+            PressKeys(frame,
+                      c.saveAs ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) : QKeySequence(Qt::CTRL | Qt::Key_S));
+        }
+        EXPECT_EQ(prompts.Pending(), 0u);
+        EXPECT_TRUE(app->Model().IsModified());
+        EXPECT_FALSE(app->Model().LastSaveOK());
+        EXPECT_EQ(app->Model().GetPathName(), (folder / "Millbrook.zri").string());
+        EXPECT_EQ(app->World().GetScenarioFileName(), "Millbrook.zri");
+        EXPECT_EQ(Caption(), "Millbrook - Tarnwick");
+        EXPECT_EQ(ReadFile(folder / "Millbrook.zri"), demo);
+        EXPECT_EQ(Entries(folder), entries);
+
+        // Cancel at Exit or Open keeps the edit.
+        for (const auto& keys : {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_O)}) {
+            prompts.ExpectMessage("Do you wish to save?", IDCANCEL, "ZR Editor");
+            PressKeys(frame, keys);
+            EXPECT_EQ(prompts.Pending(), 0u) << keys.toString().toStdString();
+        }
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(app->World().GetMap()->GetTileIndex(70, 4), kWoods);
+    }
+    // Yes at Open or Exit with the save failing again: nothing is opened and the editor stays.
+    layer.FailCallsStartingWith("rename " + (folder / "Millbrook.zri.~").string(), ENOSPC);
+    {
+        platform::CFileLayerScope scope(layer);
+        for (const auto& keys : {QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_Q)}) {
+            prompts.ExpectMessage("Do you wish to save?", IDYES, "ZR Editor")
+                .ExpectMessage(" Couldn't save", IDOK, "Save As Failed");
+            PressKeys(frame, keys);
+            EXPECT_EQ(prompts.Pending(), 0u) << keys.toString().toStdString();
+        }
+    }
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(app->World().GetMap()->GetTileIndex(70, 4), kWoods);
+    EXPECT_EQ(ReadFile(folder / "Millbrook.zri"), demo);
+    // With the disk whole again the save goes through and Exit asks nothing.
+    PressKeys(frame, QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_FALSE(app->Model().IsModified());
+    EXPECT_NE(ReadFile(folder / "Millbrook.zri"), demo);
+    PressKeys(frame, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_FALSE(frame->isVisible());
 }
 
 // The File commands' keys work right after Open and Save As, with no menu opened in between: a state the menu

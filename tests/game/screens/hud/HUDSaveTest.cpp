@@ -1,8 +1,13 @@
 // The save dialog over the demo scenario: the list of saved games, picking, typing, saving and closing.
 #include "game/app/GameMessages.h"
 #include "core/display/CDisplay.h"
+#include "platform/system/FileLayer.h"
+#include "platform/system/SafeWrite.h"
 #include "tests/game/screens/hud/HUDFixture.h"
 #include "tests/support/DisplayFixtures.h"
+
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -205,6 +210,22 @@ TEST_F(HUDSaveTest, NamesAreKeptAsTypedWhateverTheirLettersOrCase)
     }
 }
 
+// Opening again selects the save last made by its name: a name saved between two listed ones moves them down
+// the sorted list, and Enter must not save over the one that took its slot.
+TEST_F(HUDSaveTest, OpeningAgainSelectsTheSaveLastMadeWhereverTheListPutsIt)
+{
+    MakeSaves({"Alpha", "Charlie"});
+    Hud().OpenSaveDialog();
+    Type("Bravo");
+    Hud().OnSaveDialogChar(13);
+    ASSERT_TRUE(fs::exists(Saves() / "Bravo" / "SaveData.zrd"));
+    Hud().OpenSaveDialog();
+    EXPECT_EQ(Selected(), "Bravo");
+    fs::remove_all(Saves() / "Bravo");
+    Hud().OpenSaveDialog();
+    EXPECT_EQ(Selected(), "Alpha"); // gone: the first, not the one that took its slot
+}
+
 TEST_F(HUDSaveTest, HoverHighlightsWithASound)
 {
     Hud().OpenSaveDialog();
@@ -219,6 +240,43 @@ TEST_F(HUDSaveTest, HoverHighlightsWithASound)
     EXPECT_EQ(Hud().m_nSaveHighlight, 0);
     Hud().OnSaveDialogMouse(20, 20, 0); // outside the panel
     EXPECT_EQ(Hud().m_nSaveHighlight, 0);
+}
+
+// A save that fails at its very end (the state file not forced onto the disk, or the finished folder not put in
+// place) is told, not reported as saved, leaves no folder, and is not the one offered on the next opening.
+TEST_F(HUDSaveTest, ASaveThatFailsAtTheEndIsToldAndLeavesNoFolder)
+{
+    MakeSaves({"Alpha", "Bravo"});
+    Hud().OpenSaveDialog();
+    ClickAt(kNextX, kNextY);
+    ClickAt(kSaveX, kSaveY); // Bravo saved: the one to offer again
+    std::string told;
+    Game().m_fnLogObserver = [&told](const std::string& line) { told += line + "\n"; };
+    const std::string scratch = (Saves() / ("Noon.~" + std::to_string(platform::ProcessId()) + ".saving")).string();
+    for (const std::string& failing : {"sync " + scratch + "/SaveData.zrd.~", "rename " + scratch + " "}) {
+        SCOPED_TRACE(failing);
+        told.clear();
+        Hud().OpenSaveDialog();
+        Type("Noon");
+        platform::CRecordingFileLayer layer;
+        layer.FailCallsStartingWith(failing, ENOSPC);
+        {
+            platform::CFileLayerScope scope(layer);
+            Hud().OnSaveDialogChar(13);
+        }
+        EXPECT_FALSE(Hud().m_bSaveOpen);
+        EXPECT_NE(told.find("The game could not be saved: "), std::string::npos) << told;
+        EXPECT_EQ(told.find("was saved"), std::string::npos) << told;
+        std::vector<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(Saves()))
+            folders.push_back(entry.path().filename().string());
+        std::sort(folders.begin(), folders.end());
+        EXPECT_EQ(folders, (std::vector<std::string>{"Alpha", "Bravo"}));
+        Hud().OpenSaveDialog();
+        EXPECT_EQ(Selected(), "Bravo");
+        ClickAt(kCancelX, kCancelY);
+    }
+    Game().m_fnLogObserver = nullptr;
 }
 
 TEST_F(HUDSaveTest, ThroughTheGame)
