@@ -198,12 +198,14 @@ bool ReadSaveTail(CByteReader& in, CIncidentWorld* world, CSquadGame* squads, CP
 
 bool WriteSaveHeader(CByteWriter& out, const CSaveHeader& header)
 {
-    if (header.strVersion.size() >= kSaveVersionSize || header.strScenario.size() >= kSaveScenarioSize ||
-        HasNul(header.strVersion) || HasNul(header.strScenario))
+    // The scenario's file name is stored as the game's text, a byte a character.
+    std::string scenario;
+    if (!platform::FileNameText(header.strScenario, &scenario) || header.strVersion.size() >= kSaveVersionSize ||
+        scenario.size() >= kSaveScenarioSize || HasNul(header.strVersion) || HasNul(header.strScenario))
         return false;
     // The old writer padded the version with whatever followed it in memory: zeros here.
     out.WriteFixedString(header.strVersion, kSaveVersionSize);
-    out.WriteFixedString(header.strScenario, kSaveScenarioSize);
+    out.WriteFixedString(scenario, kSaveScenarioSize);
     out.WriteI32(header.nIAPMark);
     return true;
 }
@@ -221,6 +223,7 @@ bool ReadSaveHeader(CByteReader& in, CSaveHeader& header, std::string* error)
         return fail("the scenario name is damaged");
     if (!in.ReadI32(header.nIAPMark))
         return fail("the file is too short");
+    header.strScenario = platform::FileNameOfStored(header.strScenario);
     const std::string& name = header.strScenario;
     CScenarioNames names;
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||

@@ -154,6 +154,21 @@ std::string FileNameOfText(const std::string& text)
     return Utf8From1252(text);
 }
 
+std::string FileNameOfStored(const std::string& stored)
+{
+    std::string out;
+    out.reserve(stored.size());
+    for (size_t at = 0; at < stored.size();) {
+        const size_t from = at;
+        char32_t cp = 0;
+        if (NextUtf8(stored, at, cp))
+            out.append(stored, from, at - from);
+        else
+            out += Utf8From1252(stored.substr(at++, 1));
+    }
+    return out;
+}
+
 FILE* OpenFile(const std::string& path, const char* mode)
 {
     return std::fopen(ResolveWritePath(path).c_str(), mode);

@@ -46,6 +46,10 @@ std::string ShownFileName(const std::string& path);
 // The file name of a name in the programs' text (typed in the game, or read from a packet).
 std::string FileNameOfText(const std::string& text);
 
+// The file name of a name stored in one of the programs' own files: Windows-1252 text, or the system's UTF-8 name
+// as earlier versions stored it. Each UTF-8 sequence is kept; every other byte is a Windows-1252 character.
+std::string FileNameOfStored(const std::string& stored);
+
 // fopen with ResolvePathCase applied to the path for read modes; write modes reuse an existing
 // file of the same name in other case, else create the name as given.
 FILE* OpenFile(const std::string& path, const char* mode);

@@ -52,6 +52,38 @@ TEST(SaveHeaderTest, BytesAreExactAndZeroPadded)
     EXPECT_EQ(back.nIAPMark, 1030);
 }
 
+// The scenario's name is stored as the game's text, a byte a character, so a name past ASCII holds as many
+// characters as an ASCII one; a save of an earlier version, which stored the system's UTF-8 name, still reads.
+TEST(SaveHeaderTest, TheScenarioNameIsStoredAsTheGamesText)
+{
+    const std::string german = "\xC3\x9C"
+                               "bung " +
+                               std::string(39, 'x') + ".zri"; // 45 characters, 46 bytes
+    CByteWriter out;
+    ASSERT_TRUE(WriteSaveHeader(out, {"1.0", german, 1030}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.Bytes() + 12)), "\xDC"
+                                                                            "bung " +
+                                                                                std::string(39, 'x') + ".zri");
+    CByteReader in(out.Bytes(), out.Size());
+    CSaveHeader back;
+    ASSERT_TRUE(ReadSaveHeader(in, back));
+    EXPECT_EQ(back.strScenario, german);
+
+    CByteWriter older; // as an earlier version wrote it
+    older.WriteFixedString("1.0", 12);
+    older.WriteFixedString("\xC3\x9C"
+                           "bung.zri",
+                           50);
+    older.WriteI32(0);
+    CByteReader oldIn(older.Data().data(), older.Data().size());
+    ASSERT_TRUE(ReadSaveHeader(oldIn, back));
+    EXPECT_EQ(back.strScenario, "\xC3\x9C"
+                                "bung.zri");
+
+    CByteWriter unshown;
+    EXPECT_FALSE(WriteSaveHeader(unshown, {"1.0", "Plan \xE6\x9D\xB1.zri", 0}));
+}
+
 TEST(SaveHeaderTest, BadFieldsAreRefused)
 {
     CByteWriter tooLong;
