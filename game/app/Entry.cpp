@@ -103,8 +103,9 @@ int RunGame(const CEntryOptions& options)
         }
         if (pump.PeekMessage(msg)) {
             MainWindowProc(*game, pump, msg);
+            // A network game is left first: the loop runs on until the tick says it is done.
             if (msg.message == WM_QUIT)
-                loop = false;
+                loop = game->OnQuitMessage();
         } else {
             loop = game->Tick();
             ++ticks;

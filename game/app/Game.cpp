@@ -66,6 +66,12 @@ CGame::CGame(CGameConfig config) : m_config(std::move(config))
 
 CGame::~CGame()
 {
+    // The main loop ends a network game through its leave; a session still here closes at once, while the screens
+    // and the log its notices reach are whole.
+    if (m_pSession) {
+        m_pSession->LeaveNow();
+        m_pSession.reset();
+    }
     // Screens and scenario objects first (they may point into the display), then the display.
     ReleaseScenario();
     m_pLobby.reset();
@@ -81,10 +87,6 @@ CGame::~CGame()
     if (WorldContext().m_pDisplay == m_pDisplay.get())
         WorldContext().m_pDisplay = nullptr;
     m_pDisplay.reset();
-    if (m_pSession) {
-        m_pSession->SendQuit();
-        m_pSession.reset();
-    }
     AddGameFont(false);
     m_log.CloseFile();
     if (g_pGame == this)

@@ -110,6 +110,15 @@ public:
     // Milliseconds until the tick next has work (a frame, a clock of the mode, a network poll); 0 when it has
     // work now. The main loop sleeps that long unless input comes first.
     uint32_t TimeToNextTick();
+    // Leaving (GameLeave.cpp). The quit bit starts it in a network game: the tick goes on while the player's last
+    // lines go out and the connections close, then returns false. Escape meanwhile leaves at once.
+    bool IsLeaving() const { return m_bLeaving; }
+    // The window's quit message: starts leaving, or leaves at once when it already is; false when the loop may end.
+    bool OnQuitMessage();
+    // Sets the quit bit and closes the session at once, telling the player which lines did not go.
+    void LeaveNow();
+    // The line the window shows while leaving.
+    std::string LeavingText();
     void LogicStep(uint32_t now);
     void CheckIAPReminders(int32_t timeOfDay);
     // At the end of the scenario (authority): a review or approval still owed costs its lateness.
@@ -398,6 +407,18 @@ private:
     bool IsFrontEndMode() const;
     void TickFrontEnd(uint32_t now);
     void TickEnd();
+    // Whether the tick goes on: until the quit bit is set, or while a leave it starts runs.
+    bool GoesOn();
+    // False when there is no session to leave.
+    bool BeginLeave();
+    bool TickLeave();
+    // Milliseconds the loop may rest while leaving.
+    uint32_t LeaveWait() const;
+    // The session goes; the lines that did not go are told in a box.
+    void FinishLeave();
+    void DrawLeaving();
+    bool m_bLeaving = false;
+    uint32_t m_uLeaveBegan = 0;
     // A system line saying why a choice was refused (nothing for an empty reason).
     void SayWhyRefused(const std::string& why);
     // Why the clicked line of a station's dispatch menu is disabled.

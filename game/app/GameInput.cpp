@@ -34,6 +34,9 @@ int HighY(int32_t lParam)
 
 uint8_t CGame::OnMouse(uint32_t, uint32_t wParam, int32_t lParam, int kind)
 {
+    // A leaving player's clicks do nothing.
+    if (m_bLeaving)
+        return 1;
     const int x = LowX(lParam), y = HighY(lParam);
     const uint32_t buttons = wParam;
     if (m_uMode & (kFrontEndBits | kModeSponsorSplash | kModeMakerSplash)) {
@@ -157,6 +160,11 @@ bool CGame::OnKeyDown(uint32_t code, int kind)
 {
     (void)kind;
     m_uMapKeyCharacter = 0;
+    if (m_bLeaving) {
+        if (code == kVkEscape)
+            LeaveNow();
+        return false;
+    }
     if (!m_pHUD && code == kVkEscape && !(m_uMode & (kModeLobby | kModeBriefing | kModeRoleSelect | kModeDebrief)))
         return true;
     // While a save is being named the keys are the save dialog's (it takes their characters).
@@ -250,6 +258,8 @@ void CGame::OnChar(uint32_t character)
 {
     const uint32_t mapKey = m_uMapKeyCharacter;
     m_uMapKeyCharacter = 0;
+    if (m_bLeaving)
+        return;
     if (mapKey != 0 && character == mapKey)
         return;
     if (m_uMode & kModeDebrief) {

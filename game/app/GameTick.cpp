@@ -60,6 +60,8 @@ bool CGame::Tick()
         Exit(1);
         return false;
     }
+    if (m_bLeaving)
+        return TickLeave();
     if (m_bFirstTick && !(m_uMode & kModeFrontEnd)) {
         m_bFirstTick = false;
         m_uHostSilenceBase = platform::GetTickCount() + kSilenceHeadStart;
@@ -72,7 +74,7 @@ bool CGame::Tick()
         ++m_stats.nFrames;
         m_uLastDraw = platform::GetTickCount();
         m_bLogicPassSinceDraw = false;
-        return !(m_uMode & kModeQuit);
+        return GoesOn();
     }
     m_bLogicPassSinceDraw = true;
     if (m_uMode & kModeFrontEnd) {
@@ -82,11 +84,13 @@ bool CGame::Tick()
     } else {
         TickPlay(now);
     }
-    return !(m_uMode & kModeQuit);
+    return GoesOn();
 }
 
 uint32_t CGame::TimeToNextTick()
 {
+    if (m_bLeaving)
+        return LeaveWait();
     if (ScreenFatalPending() || (m_uMode & kModeQuit) || (m_bFirstTick && !(m_uMode & kModeFrontEnd)))
         return 0;
     const uint32_t now = platform::GetTickCount();

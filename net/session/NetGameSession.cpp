@@ -247,7 +247,7 @@ size_t CNetGameSession::WaitingLines()
     return m_textPacer.Waiting();
 }
 
-void CNetGameSession::SendWaitingLines(bool all)
+void CNetGameSession::SendWaitingLines()
 {
     std::vector<CTextPacer::Packet> due, lost;
     {
@@ -257,12 +257,34 @@ void CNetGameSession::SendWaitingLines(bool all)
         if (!IsClientConnectionUp())
             lost = m_textPacer.TakeAll();
         else
-            due = all ? m_textPacer.TakeAll() : m_textPacer.TakeDue(Now(), Liveness().uSilenceMs);
+            due = m_textPacer.TakeDue(Now(), Liveness().uSilenceMs);
     }
     for (const auto& packet : due)
         SendPacket(kSendToAll, packet);
     for (const auto& packet : lost)
-        AddLogLine(kLineNotSentLost + OpeningWords(TextOf(packet.data(), packet.size())));
+        TellLine(kLineNotSentLost, packet);
+}
+
+void CNetGameSession::GiveUpLines()
+{
+    std::vector<CTextPacer::Packet> sent, waiting;
+    {
+        std::lock_guard<std::mutex> guard(m_textLock);
+        sent = m_textPacer.TakeOnTheirWay();
+        waiting = m_textPacer.TakeAll();
+    }
+    for (const auto& packet : sent)
+        TellLine(kLineUnsureLeft, packet);
+    for (const auto& packet : waiting)
+        TellLine(kLineNotSentLeft, packet);
+}
+
+void CNetGameSession::TellLine(const char* why, const std::vector<uint8_t>& packet)
+{
+    const std::string text = why + OpeningWords(TextOf(packet.data(), packet.size()));
+    if (m_eLeave != ELeave::Staying)
+        m_aLeaveNotices.push_back(text);
+    AddLogLine(text);
 }
 
 void CNetGameSession::TellNotPassedOn(int32_t id, const uint8_t* line, size_t length)
@@ -283,8 +305,11 @@ void CNetGameSession::SendLocalPlayerStatus(uint16_t status)
 
 bool CNetGameSession::SendQuit()
 {
-    // Lines still waiting go before the quit.
-    SendWaitingLines(true);
+    if (m_bQuitSent)
+        return IsHost();
+    // (The old quit sent every waiting line at once, over the host's allowance, and the close that followed dropped
+    // what was still queued. A leave sends them at their pace first: see StepLeave.)
+    GiveUpLines();
     SendPacket(0, BuildQuitPacket(GetPlayerId()));
     m_uSessionFlags &= ~(kSessionStarted | kRolesArrived);
     m_bQuitSent = true;

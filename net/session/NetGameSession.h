@@ -146,7 +146,8 @@ public:
     size_t WaitingLines();
     void SendPlayerStatus(int32_t id, uint16_t status);
     void SendLocalPlayerStatus(uint16_t status);
-    // Tells the host this player quits; true on the host itself.
+    // Tells the host this player quits (once); true on the host itself. A client's lines not through by then do not
+    // go: each is told.
     bool SendQuit();
     bool IsClosed() const { return !(m_uSessionFlags & kSessionStarted) && m_bQuitSent; }
     void SendJoinReply(int32_t playerId, bool refused, const std::string& version);
@@ -174,6 +175,27 @@ public:
     // 180 s or the host is gone. On the host 21 at once. "VersionLog.txt" is written in `logFolder`.
     int CheckVersion(const std::string& ownVersion, std::string& hostVersion, const std::string& logFolder = ".");
 
+    // Leaving the game, on the window thread. A client's waiting lines go on leaving at their pace (so the host's
+    // allowance takes them) until the host has passed each on; then the quit goes, and every connection closes once
+    // what is queued for it is sent and read. Lines that make no headway for kLeaveStallMs are given up and told; the
+    // close takes at most kLeaveCloseMs.
+    enum class ELeave { Staying, Lines, Closing, Left };
+    static constexpr uint32_t kLeaveStallMs = 5000;
+    static constexpr uint32_t kLeaveCloseMs = 2000;
+    static constexpr const char* kLineNotSentLeft = "Your line was not sent before you left: ";
+    static constexpr const char* kLineUnsureLeft = "Your line may not have reached the others before you left: ";
+    void BeginLeave();
+    // One step: applies what came (lines, joins and leaves; game packets are dropped), sends the lines due, and moves
+    // on once the lines are through or stalled, or once the connections have closed.
+    ELeave StepLeave();
+    // Leaves at once: lines not through are told and the quit goes; the connections close with the session.
+    void LeaveNow();
+    ELeave LeaveState() const { return m_eLeave; }
+    // A client's own lines waiting to leave or on their way and not yet back from the host.
+    size_t LinesNotThrough();
+    // What the player was told of their lines that did not go, since the leave began.
+    const std::vector<std::string>& LeaveNotices() const { return m_aLeaveNotices; }
+
     // Puts a received session packet through the same check and queue as one from the wire (tests, fuzzing).
     void PushInbound(const std::vector<uint8_t>& packet);
     // What was queued for sending while the session had no connection.
@@ -197,8 +219,13 @@ private:
     void SendPackets(int32_t to, const std::vector<std::vector<uint8_t>>& packets);
     // Closes a dropped player's connection once the drop is sent.
     void EndDropped(int32_t id);
-    // Sends the client's waiting lines that may go now (all of them when `all`); tells of those that cannot.
-    void SendWaitingLines(bool all = false);
+    // Sends the client's waiting lines that may go now; tells of those that cannot.
+    void SendWaitingLines();
+    // Tells the player of their lines still waiting or on their way that they did not go (or may not have).
+    void GiveUpLines();
+    // Tells the player of one of their lines in the log (and keeps the notice while leaving).
+    void TellLine(const char* why, const std::vector<uint8_t>& packet);
+    void CloseForLeave();
     // Tells a player whose line the host dropped (receive thread).
     void TellNotPassedOn(int32_t id, const uint8_t* line, size_t length);
     void QueueEvent(uint16_t type, int32_t a, const std::string& text = {});
@@ -233,6 +260,12 @@ private:
     CTextPacer m_textPacer;
     std::mutex m_outboundLock;
     std::vector<COutboundPacket> m_aOutbound;
+    // Leaving (window thread).
+    ELeave m_eLeave = ELeave::Staying;
+    size_t m_nLeaveLeft = 0;    // lines not through at the last headway
+    uint32_t m_uLeaveMoved = 0; // when a line last came back (or the leave began)
+    uint32_t m_uLeaveClosing = 0;
+    std::vector<std::string> m_aLeaveNotices;
 };
 
 // The host's set-up record: its address, its player's name, the player count and whether accounts are needed.

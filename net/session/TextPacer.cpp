@@ -13,13 +13,13 @@ bool CTextPacer::Add(Packet packet)
 
 std::vector<CTextPacer::Packet> CTextPacer::TakeDue(uint32_t now, uint32_t giveUpMs)
 {
-    while (!m_auSentAt.empty() && now - m_auSentAt.front() >= giveUpMs)
-        m_auSentAt.pop_front();
+    while (!m_aOnTheirWay.empty() && now - m_aOnTheirWay.front().uAt >= giveUpMs)
+        m_aOnTheirWay.pop_front();
     // A clock set back counts as no time.
     m_rate.Advance(now, 0);
     std::vector<Packet> due;
-    while (!m_aWaiting.empty() && m_auSentAt.size() < kOnTheirWay && m_rate.Take()) {
-        m_auSentAt.push_back(now);
+    while (!m_aWaiting.empty() && m_aOnTheirWay.size() < kOnTheirWay && m_rate.Take()) {
+        m_aOnTheirWay.push_back({now, m_aWaiting.front()});
         due.push_back(std::move(m_aWaiting.front()));
         m_aWaiting.pop_front();
     }
@@ -33,8 +33,17 @@ std::vector<CTextPacer::Packet> CTextPacer::TakeAll()
     return all;
 }
 
+std::vector<CTextPacer::Packet> CTextPacer::TakeOnTheirWay()
+{
+    std::vector<Packet> sent;
+    for (Sent& line : m_aOnTheirWay)
+        sent.push_back(std::move(line.packet));
+    m_aOnTheirWay.clear();
+    return sent;
+}
+
 void CTextPacer::OnReturned()
 {
-    if (!m_auSentAt.empty())
-        m_auSentAt.pop_front();
+    if (!m_aOnTheirWay.empty())
+        m_aOnTheirWay.pop_front();
 }

@@ -29,15 +29,21 @@ public:
     // Takes the lines that may go at `now`, in order, and counts them on their way. Lines on their way for
     // `giveUpMs` or more are given up first.
     std::vector<Packet> TakeDue(uint32_t now, uint32_t giveUpMs);
-    // Takes every waiting line, whatever the pace (the player quits, or the lines cannot go).
+    // Takes every waiting line, whatever the pace (the lines cannot go).
     std::vector<Packet> TakeAll();
+    // Takes the lines on their way that have not come back (the player leaves without them), oldest first.
+    std::vector<Packet> TakeOnTheirWay();
     // One of this player's lines came back from the host.
     void OnReturned();
     size_t Waiting() const { return m_aWaiting.size(); }
-    size_t OnTheirWay() const { return m_auSentAt.size(); }
+    size_t OnTheirWay() const { return m_aOnTheirWay.size(); }
 
 private:
+    struct Sent {
+        uint32_t uAt;
+        Packet packet;
+    };
     std::deque<Packet> m_aWaiting;
-    std::deque<uint32_t> m_auSentAt; // lines on their way, oldest first
+    std::deque<Sent> m_aOnTheirWay; // oldest first
     CLineRate m_rate{kLinesPerSecond, kBurstLines};
 };

@@ -502,6 +502,25 @@ void CNetManager::EndOverLimit(int32_t id)
         connection->EndOverLimit();
 }
 
+void CNetManager::EndConnections(uint32_t graceMs)
+{
+    m_bStopping = true;
+    if (m_pClient)
+        m_pClient->EndAfterSent(graceMs);
+    for (auto& connection : m_aTable)
+        connection->EndAfterSent(graceMs);
+}
+
+bool CNetManager::ConnectionsOpen() const
+{
+    if (m_pClient && m_pClient->HasThreads())
+        return true;
+    for (const auto& connection : m_aTable)
+        if (connection->HasThreads())
+            return true;
+    return false;
+}
+
 void CNetManager::OnPlayerInfo(const std::string& name, int32_t id)
 {
     if (!m_pClient) {

@@ -139,6 +139,11 @@ public:
     bool Admit(int32_t id);
     // Ends a connection from any thread for going over a queue's limit.
     void EndOverLimit(int32_t id);
+    // Leaving: takes no new connection and tells no loss; every connection takes nothing more, sends what is queued,
+    // then closes once its peer has read it (after `graceMs` whatever is left). ConnectionsOpen says when all have.
+    void EndConnections(uint32_t graceMs);
+    // Whether a connection's threads still run.
+    bool ConnectionsOpen() const;
 
     // Called on the connection threads.
     void Dispatch(const uint8_t* frame, int32_t length, int32_t connectionId, NetPlayer& connection);

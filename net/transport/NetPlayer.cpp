@@ -373,7 +373,7 @@ const char* NetPlayer::ReceiveDeadlinePassed(bool partial, uint32_t partialSince
     const uint32_t now = Now();
     lost = false;
     if (m_bEnding.load() && PastEnd())
-        return "NetPlayer, the peer of a dropped connection did not close it: the connection ends";
+        return "NetPlayer, the peer of an ending connection did not close it: the connection ends";
     // A joined connection lives while bytes come, however slowly a frame comes: a link that stalls a few seconds
     // costs no one their place; one silent past the limit is taken as gone. (The old receiver ended a joined
     // connection whose frame stalled 5 s half read, and kept one silent between frames for minutes.)
@@ -559,7 +559,7 @@ void NetPlayer::SendLoop()
         if (r != IoResult::WouldBlock)
             break;
         if (m_bEnding.load() && PastEnd()) {
-            platform::DebugOutput("NetPlayer, a dropped connection's last frames could not be sent: it ends");
+            platform::DebugOutput("NetPlayer, an ending connection's last frames could not be sent: it ends");
             break;
         }
         const uint32_t now = Now();

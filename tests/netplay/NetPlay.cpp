@@ -67,8 +67,9 @@ public:
         Watch(game);
         ReportMode(game);
         WatchCalled(game);
+        // A signal ends the program at once, as a second close of its window does.
         if (g_bStop) {
-            game.m_uMode |= kModeQuit;
+            game.LeaveNow();
             return;
         }
         if (!m_bStarted) {

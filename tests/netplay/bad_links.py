@@ -22,7 +22,9 @@ program shows "Host has left the game"; every process exits 0.
 With --silent-chat, another game instead (check_chat_through_silence): a host, Ann and Bob in play, Bob's link
 (delayed, never stalled) silent both ways for 25 s while Bob and the host each type a line every 2.5 s. Checked:
 every one of those lines shows once, in order, on every machine and in every "ZR-Log.txt", no one is told a line
-was not sent or passed on, no one leaves, and every process exits 0.
+was not sent or passed on, no one leaves, and every process exits 0. Then Bob types eight lines in about a second
+and leaves at once: each shows once, in order, on the host and on Ann before "Bob has left the game", and the host's
+"ZR-Log.txt" holds them before that line too.
 
 With --resume, a saved game resumed by a host with eight clients over stalling links instead (bad_links_resume.py
 says what it plays and checks; about five minutes).
@@ -529,6 +531,7 @@ def read_log(path):
 
 SILENT_CHAT_LINES = 10  # lines each of Bob and the host type while Bob's link is silent, one every 2.5 s
 SILENT_CHAT_SILENCE = 25.0  # seconds
+LEAVING_LINES = 8  # lines Bob types in about a second just before he leaves
 SILENT_CHAT_SCRIPTS = {
     "host": "briefing\nwait-players 3\nready\nwait-mode play\nwait-bit 0x2000\nwait-log Ann in play\n"
             "wait-log Bob in play\nchat Host in play\n" +
@@ -536,7 +539,8 @@ SILENT_CHAT_SCRIPTS = {
     "ann": "briefing\nwait-players 3\ntake 0\nready\nwait-mode play\nwait-bit 0x2000\nchat Ann in play\n"
            f"wait-log Bob silent {SILENT_CHAT_LINES}\nserve\n",
     "bob": "briefing\nwait-players 3\nready\nwait-mode play\nwait-bit 0x2000\nchat Bob in play\n" +
-           "".join(f"wait-signal\nchat Bob silent {i}\n" for i in range(1, SILENT_CHAT_LINES + 1)) + "serve\n",
+           "".join(f"wait-signal\nchat Bob silent {i}\n" for i in range(1, SILENT_CHAT_LINES + 1)) +
+           "".join(f"wait-signal\nchat Bob leaving {i}\n" for i in range(1, LEAVING_LINES + 1)) + "quit\n",
 }
 
 
@@ -629,8 +633,30 @@ def check_chat_through_silence(args):
                 told = [t for t in shown if bad in t]
                 if told:
                     failures.append(f"{name} showed {told}")
+        # Bob types his last lines about 150 ms apart and leaves at once: they come first wherever he is seen leave.
+        leaving = [f"Bob leaving {i}" for i in range(1, LEAVING_LINES + 1)]
+        for line in leaving:
+            players["bob"].proc.send_signal(signal.SIGUSR1)
+            if not players["bob"].wait_line(f"done chat {line}", deadline):
+                raise RuntimeError(f"bob did not type {line}")
+            time.sleep(0.15)
+        if players["bob"].wait_exit(deadline) != 0:
+            failures.append(f"bob ended with {players['bob'].proc.returncode} when he left")
+        note(f"bob left {time.monotonic() - players['bob'].wait_line('done chat Bob leaving 1', deadline)[0]:.1f} s "
+             f"after his first last line")
+        for name in ("host", "ann"):
+            p = players[name]
+            if not p.wait_line("log ", deadline, within="Bob has left the game"):
+                failures.append(f"{name} did not see Bob leave")
+                continue
+            shown = [t for t in p.texts() if t.startswith("log ")]
+            at = [i for line in leaving for i, t in enumerate(shown) if t.endswith(" " + line)]
+            gone = next(i for i, t in enumerate(shown) if "Bob has left the game" in t)
+            if len(at) != LEAVING_LINES or at != sorted(at) or at[-1] > gone:
+                failures.append(f"{name} showed Bob's last lines at {at}, his leave at {gone}")
         for name, p in players.items():
-            p.proc.send_signal(signal.SIGTERM)
+            if name != "bob":
+                p.proc.send_signal(signal.SIGTERM)
         for name, p in players.items():
             code = p.wait_exit(deadline)
             if code != 0:
@@ -643,6 +669,12 @@ def check_chat_through_silence(args):
             note(f"{name}'s ZR-Log.txt: {len(written)} of the typed lines")
             if missing:
                 failures.append(f"{name}'s ZR-Log.txt lacks or repeats {missing}")
+        host_log = read_log(os.path.join(folders["host"], "ZR-Log.txt")) or []
+        at = [i for line in [f"Bob leaving {i}" for i in range(1, LEAVING_LINES + 1)]
+              for i, t in enumerate(host_log) if t.endswith(" " + line)]
+        gone = [i for i, t in enumerate(host_log) if "Bob has left the game" in t]
+        if len(at) != LEAVING_LINES or at != sorted(at) or not gone or at[-1] > gone[0]:
+            failures.append(f"the host's ZR-Log.txt holds Bob's last lines at {at}, his leave at {gone}")
     except RuntimeError as e:
         failures.append(str(e))
     finally:

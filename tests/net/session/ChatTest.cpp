@@ -1,6 +1,7 @@
 // Text lines over loopback and an in-process relay on a driven clock: what a player types while the link is silent,
 // or pastes at once, reaches every machine whole and in order within the host's allowance; a line that cannot go is
-// told to its sender, by the host or by the sender's own session.
+// told to its sender, by the host or by the sender's own session; a player who leaves has their last lines reach
+// everyone first, or is told which did not within the leave's bounds.
 #include "net/NetTestRelay.h"
 #include "net/session/NetGameSession.h"
 #include "net/session/SessionFixture.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,25 @@ protected:
             if (from == sender)
                 texts.push_back(text);
         return texts;
+    }
+    // Steps a leave on the clock until it is done; false when it is not done within 20 s of real time.
+    bool Leave(Machine& m, const std::vector<Machine*>& others)
+    {
+        return WaitUntil(
+            [&] {
+                for (Machine* other : others)
+                    other->Pump();
+                if (m.session->StepLeave() == CNetGameSession::ELeave::Left)
+                    return true;
+                m_clock->Advance(20);
+                return false;
+            },
+            20000);
+    }
+    // Where a text stands among all a machine showed (its size when it never came).
+    static size_t Place(const Machine& m, const std::string& text)
+    {
+        return static_cast<size_t>(std::find(m.shown.begin(), m.shown.end(), text) - m.shown.begin());
     }
     static int Notices(const Machine& m, const std::string& start)
     {
@@ -139,6 +160,109 @@ TEST_F(SessionChat, ALineThatCannotGoIsToldToItsSender)
     EXPECT_TRUE(bob.Logged(std::string(CNetGameSession::kLineNotSentLost) + "\"held " +
                            std::to_string(CTextPacer::kOnTheirWay) + "\""));
     EXPECT_EQ(bob.session->WaitingLines(), 0u);
+}
+
+// A client that leaves right after typing eight lines in 1.2 s: its lines go on leaving at its pace, so the host's
+// allowance takes them all, and every machine shows them in order before the client is gone. (They went out at once
+// on the quit, over the allowance, and the close dropped what was still queued.) The host that leaves right after
+// its own lines has them reach every client before it is gone.
+TEST_F(SessionChat, LinesWaitingWhenAPlayerLeavesReachEveryMachineBeforeTheLeave)
+{
+    Machine ann, bob;
+    ASSERT_EQ(Join(ann, "Ann"), CNetGameSession::kVersionSame);
+    ASSERT_EQ(Join(bob, "Bob"), CNetGameSession::kVersionSame);
+    Settle({&ann, &bob}, [&] { return ann.session->FindPlayer(2) && bob.session->FindPlayer(1); });
+    std::vector<std::string> typed;
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0)
+            m_clock->Advance(170);
+        typed.push_back("Bob's line " + std::to_string(i));
+        bob.session->SendTextMessage(typed.back(), -1, 0, 0);
+        Settle({&ann, &bob}, [] { return true; });
+    }
+    ASSERT_GT(bob.session->LinesNotThrough(), 0u);
+    bob.session->BeginLeave();
+    ASSERT_TRUE(Leave(bob, {&m_host, &ann}));
+    EXPECT_TRUE(bob.session->LeaveNotices().empty());
+    bob.session.reset();
+    EXPECT_TRUE(
+        Drive({&ann}, [&] { return m_host.Logged("Bob has left the game") && ann.Logged("Bob has left the game"); }));
+    for (Machine* m : {&m_host, &ann}) {
+        EXPECT_EQ(From(*m, 2), typed);
+        EXPECT_LT(Place(*m, typed.back()), Place(*m, "Bob has left the game"));
+    }
+    EXPECT_EQ(Notices(bob, "Your line"), 0);
+
+    const std::vector<std::string> told = {"Host's line 0", "Host's line 1", "Host's line 2"};
+    for (const std::string& line : told)
+        m_host.session->SendTextMessage(line, -1, 0, 0);
+    m_host.session->BeginLeave();
+    ASSERT_TRUE(Leave(m_host, {&ann}));
+    m_host.session.reset();
+    EXPECT_TRUE(WaitUntil([&] {
+        ann.Pump();
+        return ann.Logged("Host Player has left the game");
+    }));
+    EXPECT_EQ(From(ann, 0), told);
+    EXPECT_LT(Place(ann, told.back()), Place(ann, "Host Player has left the game"));
+}
+
+// A client that leaves over a link that stalls, or that is cut, or that leaves at once: the leave ends within its
+// bounds, and the player is told each line that did not go, or that may not have (on its way but not back).
+TEST_F(SessionChat, ALeaveOverABadLinkIsBoundedAndTellsTheLinesThatDidNotGo)
+{
+    using ELeave = CNetGameSession::ELeave;
+    struct Case {
+        const char* what;
+        bool cut;
+        bool atOnce;
+        uint32_t leastMs, mostMs;
+    };
+    const Case cases[] = {
+        {"stalled", false, false, CNetGameSession::kLeaveStallMs,
+         CNetGameSession::kLeaveStallMs + CNetGameSession::kLeaveCloseMs + 1000},
+        {"stalled, left at once", false, true, 0, 0},
+        {"cut", true, false, 0, 100},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine bob;
+        Relay relay(m_host.session->GetTcpPort());
+        ASSERT_EQ(Join(bob, "Bob", "1.503", false, {}, relay.Port()), CNetGameSession::kVersionSame);
+        const std::string who = "line of " + std::to_string(++id) + ", ";
+        relay.Hold();
+        for (int i = 0; i < 6; ++i)
+            bob.session->SendTextMessage(who + std::to_string(i), -1, 0, 0);
+        ASSERT_EQ(bob.session->LinesNotThrough(), 6u);
+        if (c.cut) {
+            relay.Cut();
+            ASSERT_TRUE(WaitUntil([&] { return !bob.session->IsClientConnectionUp(); }));
+        }
+        const uint32_t began = Now();
+        bob.session->BeginLeave();
+        if (c.atOnce)
+            bob.session->LeaveNow();
+        ASSERT_TRUE(Leave(bob, {&m_host}));
+        EXPECT_GE(Now() - began, c.leastMs);
+        EXPECT_LE(Now() - began, c.mostMs);
+        EXPECT_EQ(bob.session->LeaveState(), ELeave::Left);
+        // Three were on their way; the others waited, and were lost with the link when it was cut.
+        std::vector<std::string> expected;
+        for (int i = 3; i < 6 && c.cut; ++i)
+            expected.push_back(std::string(CNetGameSession::kLineNotSentLost) + "\"" + who + std::to_string(i) + "\"");
+        for (int i = 0; i < 3; ++i)
+            expected.push_back(std::string(CNetGameSession::kLineUnsureLeft) + "\"" + who + std::to_string(i) + "\"");
+        for (int i = 3; i < 6 && !c.cut; ++i)
+            expected.push_back(std::string(CNetGameSession::kLineNotSentLeft) + "\"" + who + std::to_string(i) + "\"");
+        EXPECT_EQ(bob.session->LeaveNotices(), expected);
+        std::vector<std::string> logged;
+        for (const std::string& line : bob.log)
+            if (line.rfind("Your line", 0) == 0)
+                logged.push_back(line);
+        EXPECT_EQ(logged, expected);
+        EXPECT_EQ(bob.session->LinesNotThrough(), 0u);
+    }
 }
 
 } // namespace

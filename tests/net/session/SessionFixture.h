@@ -33,6 +33,7 @@ struct Machine {
     std::unique_ptr<CNetGameSession> session;
     std::vector<std::string> log;
     std::vector<std::pair<std::string, int32_t>> lines; // text and sender
+    std::vector<std::string> shown;                     // every text of the log and the lines, in order
     std::vector<std::pair<int32_t, int>> games;         // sender and message id
     int32_t base = 1000;
     std::vector<int32_t> rebased;
@@ -41,6 +42,7 @@ struct Machine {
     {
         CSessionHooks hooks;
         hooks.fnAddMessage = [this](const std::string& text, int32_t, int32_t kind, uint32_t, int32_t sender) {
+            shown.push_back(text);
             if (sender == -3 && kind == 1)
                 log.push_back(text);
             else

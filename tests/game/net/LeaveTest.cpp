@@ -1,0 +1,279 @@
+// Whole games in one process where players leave with lines they have just typed: whichever way they leave, their
+// last lines reach the host's log and file and the other players, in order, before "... has left the game"; the
+// host's own last lines reach its clients before it is gone; over a stalled link the leave ends within its bound,
+// or at once on a second request, and a box names the lines that did not go.
+#include "NetGameFixture.h"
+
+#include "game/screens/boxes/Boxes.h"
+#include "game/screens/debrief/DeBriefIF.h"
+#include "tests/net/NetTestRelay.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+using namespace netgame;
+
+class LeaveTest : public NetGameFixture {
+protected:
+    // Types a line and Enter into what takes the player's characters (the HUD's line, the role screen's, the
+    // de-briefing's).
+    static void Type(Player& p, const std::string& text)
+    {
+        for (char c : text + "\r")
+            p.G().OnChar(static_cast<uint8_t>(c));
+    }
+    static void ClickAt(Player& p, int x, int y)
+    {
+        p.G().OnMouse(0x201, 1, static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x)), 1);
+    }
+    // Escape in play, then OK in the exit prompt.
+    static void ExitByPrompt(Player& p)
+    {
+        p.G().OnKeyDown(kVkEscape, 3);
+        ASSERT_TRUE(p.G().m_pMessageBox->m_bShown);
+        ClickAt(p, CMessageBox::kPanelX + 240, CMessageBox::kPanelY + 165);
+    }
+    // Ticks every game on the clock until `p`'s tick says its program may end, which then does; false when that
+    // takes more than `clockMs`.
+    bool UntilGone(Player& p, uint32_t clockMs)
+    {
+        const uint32_t start = m_clock->Now();
+        bool going = true;
+        nettest::WaitUntil(
+            [&] {
+                CGame* const calling = g_pGame;
+                for (auto& q : m_players)
+                    if (q->game && !(q->G().Tick()) && q.get() == &p)
+                        going = false;
+                g_pGame = calling;
+                if (!going || m_clock->Now() - start > clockMs)
+                    return true;
+                m_clock->Advance(20);
+                return false;
+            },
+            20000);
+        if (!going)
+            p.game.reset();
+        return !going;
+    }
+    // Where each text stands in `told` (its size when it is not there).
+    static std::vector<size_t> Places(const std::vector<std::string>& told, const std::vector<std::string>& texts)
+    {
+        std::vector<size_t> at;
+        for (const std::string& text : texts)
+            at.push_back(static_cast<size_t>(
+                std::find_if(told.begin(), told.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; }) -
+                told.begin()));
+        return at;
+    }
+    static std::vector<std::string> Log(Player& p)
+    {
+        std::vector<std::string> lines;
+        for (const CLogLine& line : p.game->m_log.m_messages.aLines)
+            lines.push_back(line.strText);
+        return lines;
+    }
+    static std::vector<std::string> LogFile(Player& p)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(demo_game::ReadFileText(p.dir / "ZR-Log.txt"));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    // Each of `texts` is in `told`, in order, and before `left`.
+    static void ExpectInOrderBefore(const std::vector<std::string>& told, std::vector<std::string> texts,
+                                    const std::string& left)
+    {
+        texts.push_back(left);
+        const std::vector<size_t> at = Places(told, texts);
+        EXPECT_TRUE(std::is_sorted(at.begin(), at.end()) && std::adjacent_find(at.begin(), at.end()) == at.end() &&
+                    at.back() < told.size())
+            << ::testing::PrintToString(told);
+    }
+    static std::vector<std::string> Numbered(const std::string& stem, int count)
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i)
+            lines.push_back(stem + " " + std::to_string(i));
+        return lines;
+    }
+    static std::vector<platform::MessageRecord> LeaveBoxes()
+    {
+        std::vector<platform::MessageRecord> boxes;
+        for (const platform::MessageRecord& m : platform::RecordedMessages())
+            if (m.title == "Leaving the game")
+                boxes.push_back(m);
+        return boxes;
+    }
+    Player& NamedHost(const std::string& name)
+    {
+        Player& host = NewPlayer(0);
+        host.G().m_pLobby->m_strPlayerName = name;
+        host.G().OnKeyDown(kF4, 3);
+        EXPECT_TRUE(host.G().m_pSession && host.G().m_pSession->IsHost());
+        return host;
+    }
+    void Forget(Player& p)
+    {
+        m_players.erase(std::find_if(m_players.begin(), m_players.end(), [&](auto& q) { return q.get() == &p; }));
+    }
+    // Everyone still here from role selection into play.
+    bool ReadyIntoPlay()
+    {
+        for (auto& p : m_players)
+            p->Click(p->Role().m_rcMain);
+        return Until([&] {
+            for (auto& p : m_players)
+                if (!p->G().m_pHUD || !(p->G().m_uMode & kModeRunning))
+                    return false;
+            return true;
+        });
+    }
+};
+
+// Cid leaves from the role screen, Bob by the exit prompt in play a moment after typing eight lines in a little over a
+// second, Ann by closing the window: each one's lines come first on every machine that stays, and Bob's in the
+// host's file too. (The game closed the session at once: Bob's last lines reached no one.)
+TEST_F(LeaveTest, EveryWayOfLeavingSendsThePlayersLastLinesFirst)
+{
+    Player& host = NamedHost("Hana");
+    Player& ann = Join("Ann");
+    Player& bob = Join("Bob");
+    Player& cid = Join("Cid");
+    ASSERT_TRUE(IntoRoleSelect());
+
+    const std::vector<std::string> cids = Numbered("Cid at the grid", 2);
+    for (const std::string& line : cids)
+        Type(cid, line);
+    cid.Click(cid.Role().m_rcExit);
+    ASSERT_TRUE(UntilGone(cid, CNetGameSession::kLeaveStallMs));
+    Forget(cid);
+    ASSERT_TRUE(Settle([&] { return host.CountLines("Cid has left the game") && bob.CountLines("Cid has left"); }));
+    for (Player* p : {&host, &ann, &bob})
+        ExpectInOrderBefore(Log(*p), cids, "Cid has left the game");
+
+    ASSERT_TRUE(ReadyIntoPlay());
+    const std::vector<std::string> bobs = Numbered("Bob on the school", 8);
+    for (size_t i = 0; i < bobs.size(); ++i) {
+        Type(bob, bobs[i]);
+        for (int t = 0; t < 8 && i + 1 < bobs.size(); ++t)
+            Tick();
+    }
+    ExitByPrompt(bob);
+    ASSERT_TRUE(bob.G().m_uMode & kModeQuit);
+    ASSERT_TRUE(UntilGone(bob, CNetGameSession::kLeaveStallMs));
+    ASSERT_TRUE(Settle([&] { return host.CountLines("Bob has left the game") && ann.CountLines("Bob has left"); }));
+    for (Player* p : {&host, &ann})
+        ExpectInOrderBefore(Log(*p), bobs, "Bob has left the game");
+    ExpectInOrderBefore(LogFile(host), bobs, "Bob has left the game");
+
+    const std::vector<std::string> anns = Numbered("Ann at the gate", 3);
+    for (const std::string& line : anns)
+        Type(ann, line);
+    EXPECT_TRUE(ann.G().OnQuitMessage());
+    ASSERT_TRUE(UntilGone(ann, CNetGameSession::kLeaveStallMs));
+    ASSERT_TRUE(Settle([&] { return host.CountLines("Ann has left the game") == 1; }));
+    ExpectInOrderBefore(Log(host), anns, "Ann has left the game");
+    ExpectInOrderBefore(LogFile(host), anns, "Ann has left the game");
+    EXPECT_TRUE(LeaveBoxes().empty());
+}
+
+// After the game Bob leaves from the de-briefing through the credits, and the host closes its window right after
+// typing: Bob's lines reach the host and Ann first, and the host's reach Ann before it is gone.
+TEST_F(LeaveTest, AfterTheGameThePlayersAndTheHostsLastLinesGoFirst)
+{
+    Player& host = NamedHost("Hana");
+    Player& ann = Join("Ann");
+    Player& bob = Join("Bob");
+    ASSERT_TRUE(IntoPlay());
+    host.G().PostGameSignal(kGmEndScenario);
+    ASSERT_TRUE(Until([&] {
+        for (Player* p : {&host, &ann, &bob})
+            if (!(p->G().m_uMode & kModeDebrief))
+                return false;
+        return true;
+    }));
+
+    const std::vector<std::string> bobs = Numbered("Bob after the game", 5);
+    for (const std::string& line : bobs)
+        Type(bob, line);
+    const RECT exit = bob.G().m_pDebrief->ItemRect(DeBriefIF::kItemExit);
+    ClickAt(bob, (exit.left + exit.right) / 2, (exit.top + exit.bottom) / 2);
+    ASSERT_TRUE(bob.G().m_uMode & kModeCredits);
+    ClickAt(bob, 400, 300);
+    ASSERT_TRUE(UntilGone(bob, CNetGameSession::kLeaveStallMs));
+    ASSERT_TRUE(Settle([&] { return host.CountLines("Bob has left the game") && ann.CountLines("Bob has left"); }));
+    for (Player* p : {&host, &ann})
+        ExpectInOrderBefore(Log(*p), bobs, "Bob has left the game");
+
+    const std::vector<std::string> hosts = Numbered("Hana signs off", 4);
+    for (const std::string& line : hosts)
+        Type(host, line);
+    EXPECT_TRUE(host.G().OnQuitMessage());
+    ASSERT_TRUE(UntilGone(host, CNetGameSession::kLeaveCloseMs));
+    ASSERT_TRUE(Settle([&] { return ann.CountLines("Hana has left the game") == 1; }));
+    ExpectInOrderBefore(Log(ann), hosts, "Hana has left the game");
+}
+
+// Three players whose links stall type five lines each and leave: Ann waits out the bound, Bob presses Escape and Cid
+// closes the window again a second in. Each program ends, within the bound or at once, and a box names every line
+// it took along. (The game closed at once and told no one.)
+TEST_F(LeaveTest, ALeaveOverAStalledLinkIsBoundedAndTellsTheLinesThatDidNotGo)
+{
+    Player& host = NamedHost("Hana");
+    const int port = host.G().m_pSession->GetTcpPort();
+    nettest::Relay toAnn(port), toBob(port), toCid(port);
+    Player& ann = JoinAt(toAnn.Port(), "Ann");
+    Player& bob = JoinAt(toBob.Port(), "Bob");
+    Player& cid = JoinAt(toCid.Port(), "Cid");
+    ASSERT_TRUE(IntoPlay());
+    platform::ClearRecordedMessages();
+
+    for (nettest::Relay* relay : {&toAnn, &toBob, &toCid})
+        relay->Hold();
+    for (Player* p : {&ann, &bob, &cid})
+        for (const std::string& line : Numbered(p->G().GetLocalPlayerName() + " in the dark", 5))
+            Type(*p, line);
+    const uint32_t began = m_clock->Now();
+    ExitByPrompt(ann);
+    ExitByPrompt(bob);
+    EXPECT_TRUE(cid.G().OnQuitMessage());
+    for (int t = 0; t < 50; ++t)
+        Tick();
+    for (Player* p : {&ann, &bob, &cid}) {
+        EXPECT_TRUE(p->G().IsLeaving());
+        EXPECT_EQ(p->G().LeavingText(),
+                  "Sending your last 5 lines to the other players before you leave. Esc leaves at once.");
+    }
+
+    bob.G().OnKeyDown(kVkEscape, 3);
+    EXPECT_FALSE(bob.G().IsLeaving());
+    EXPECT_FALSE(bob.G().m_pSession);
+    EXPECT_FALSE(cid.G().OnQuitMessage());
+    EXPECT_FALSE(cid.G().m_pSession);
+    ASSERT_TRUE(UntilGone(ann, CNetGameSession::kLeaveStallMs + CNetGameSession::kLeaveCloseMs + 1000));
+    EXPECT_GE(m_clock->Now() - began, CNetGameSession::kLeaveStallMs);
+
+    const std::vector<platform::MessageRecord> boxes = LeaveBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const char* name : {"Bob", "Cid", "Ann"}) {
+        const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const platform::MessageRecord& m) {
+            return m.text.find(name) != std::string::npos;
+        });
+        ASSERT_NE(box, boxes.end()) << name;
+        std::vector<std::string> told;
+        std::istringstream in(box->text);
+        for (std::string line; std::getline(in, line);)
+            told.push_back(line);
+        EXPECT_EQ(told.size(), 5u) << box->text;
+        ExpectInOrderBefore(told, Numbered(std::string(name) + " in the dark", 4),
+                            std::string(name) + " in the dark 4");
+        EXPECT_EQ(box->icon, platform::MessageIcon::Warning);
+    }
+}
+
+} // namespace
