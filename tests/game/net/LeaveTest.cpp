@@ -121,18 +121,6 @@ protected:
     {
         m_players.erase(std::find_if(m_players.begin(), m_players.end(), [&](auto& q) { return q.get() == &p; }));
     }
-    // Everyone still here from role selection into play.
-    bool ReadyIntoPlay()
-    {
-        for (auto& p : m_players)
-            p->Click(p->Role().m_rcMain);
-        return Until([&] {
-            for (auto& p : m_players)
-                if (!p->G().m_pHUD || !(p->G().m_uMode & kModeRunning))
-                    return false;
-            return true;
-        });
-    }
 };
 
 // Cid leaves from the role screen, Bob by the exit prompt in play a moment after typing eight lines in a little over a

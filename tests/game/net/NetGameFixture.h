@@ -171,10 +171,10 @@ protected:
         });
     }
     // Everyone from the briefing through role selection into play, the host holding the Zoranth.
-    bool IntoPlay()
+    bool IntoPlay() { return IntoRoleSelect() && ReadyIntoPlay(); }
+    // Everyone in role selection presses Ready and goes into play.
+    bool ReadyIntoPlay()
     {
-        if (!IntoRoleSelect())
-            return false;
         for (auto& p : m_players)
             p->Click(p->Role().m_rcMain);
         return Until([&] {
