@@ -15,8 +15,10 @@ namespace {
 
 uint64_t g_maxMemory = RASTER_MAX_MEMORY;
 
-// A block for a picture, zeroed unless the caller writes it all. Large ones ask for huge pages: a fresh picture is
-// written once from end to end, and taking it 4 KiB page by page costs more than the writing itself.
+// A block for a picture, zeroed unless the caller writes it all. Large ones ask for huge pages while their memory is
+// still to be taken from the system: a fresh picture is written once from end to end, and taking it 4 KiB page by
+// page costs more than the writing itself. A block the allocator gives again where an earlier picture lay is in
+// memory already: asking again there gains nothing and costs a slow system call for every picture.
 void* AllocPicture(size_t bytes, bool zeroed)
 {
     void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
@@ -25,8 +27,12 @@ void* AllocPicture(size_t bytes, bool zeroed)
     if (block && bytes >= kLarge) {
         const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~uintptr_t{kPage - 1};
         const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t{kPage - 1};
+        // The last page tells: a fresh mapping and a heap just grown are not in memory there.
+        unsigned char resident = 0;
+        const bool fresh = mincore(reinterpret_cast<void*>(end - kPage), kPage, &resident) != 0 || !(resident & 1);
         // Only advice: where the kernel does not take it, the block works the same.
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        if (fresh)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
 #endif
     return block;
