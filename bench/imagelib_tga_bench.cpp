@@ -1,5 +1,6 @@
 // TGA decoding speed on a 2048 x 2048 map picture at every depth, raw and run-length, and on a picture whose pixels
-// all differ (run-length files of raw packets), beside stb_image reading the same bytes.
+// all differ (run-length files of raw packets); grey pictures also at 1024 x 1024 and stored from the top, all
+// beside stb_image reading the same bytes.
 #include "imagelib/Raster.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,9 @@ namespace {
 
 constexpr uint32_t kSide = 2048;
 
-// A 18-byte header, the colour map when given, then the pixel bytes.
-std::vector<uint8_t> Tga(uint8_t type, uint8_t depth, const std::vector<uint8_t>& map, const std::vector<uint8_t>& px)
+// A 18-byte header, the colour map when given, then the pixel bytes of a square picture (`side` pixels a row).
+std::vector<uint8_t> Tga(uint8_t type, uint8_t depth, const std::vector<uint8_t>& map, const std::vector<uint8_t>& px,
+                         uint32_t side = kSide, uint8_t descriptor = 0)
 {
     const uint16_t entries = static_cast<uint16_t>(map.size() / 3);
     std::vector<uint8_t> f = {0,
@@ -30,12 +32,12 @@ std::vector<uint8_t> Tga(uint8_t type, uint8_t depth, const std::vector<uint8_t>
                               0,
                               0,
                               0,
-                              static_cast<uint8_t>(kSide),
-                              static_cast<uint8_t>(kSide >> 8),
-                              static_cast<uint8_t>(kSide),
-                              static_cast<uint8_t>(kSide >> 8),
+                              static_cast<uint8_t>(side),
+                              static_cast<uint8_t>(side >> 8),
+                              static_cast<uint8_t>(side),
+                              static_cast<uint8_t>(side >> 8),
                               depth,
-                              0};
+                              descriptor};
     f.insert(f.end(), map.begin(), map.end());
     f.insert(f.end(), px.begin(), px.end());
     return f;
@@ -43,23 +45,23 @@ std::vector<uint8_t> Tga(uint8_t type, uint8_t depth, const std::vector<uint8_t>
 
 // Run-length packets of pixels of `bytes` bytes each, rows packed separately: repeats as run packets, pixels
 // that differ from their neighbours together in raw packets.
-std::vector<uint8_t> Packets(const std::vector<uint8_t>& raw, uint32_t bytes)
+std::vector<uint8_t> Packets(const std::vector<uint8_t>& raw, uint32_t bytes, uint32_t side = kSide)
 {
     std::vector<uint8_t> out;
-    for (uint32_t y = 0; y < kSide; ++y) {
-        const uint8_t* row = raw.data() + static_cast<size_t>(y) * kSide * bytes;
+    for (uint32_t y = 0; y < side; ++y) {
+        const uint8_t* row = raw.data() + static_cast<size_t>(y) * side * bytes;
         auto same = [&](uint32_t a, uint32_t b) {
             return std::equal(row + a * bytes, row + (a + 1) * bytes, row + b * bytes);
         };
-        for (uint32_t x = 0; x < kSide;) {
+        for (uint32_t x = 0; x < side;) {
             uint32_t n = 1;
-            while (x + n < kSide && n < 128 && same(x, x + n))
+            while (x + n < side && n < 128 && same(x, x + n))
                 ++n;
             if (n > 1) {
                 out.push_back(static_cast<uint8_t>(0x80 | (n - 1)));
                 out.insert(out.end(), row + x * bytes, row + (x + 1) * bytes);
             } else {
-                while (x + n < kSide && n < 128 && (x + n + 1 >= kSide || !same(x + n, x + n + 1)))
+                while (x + n < side && n < 128 && (x + n + 1 >= side || !same(x + n, x + n + 1)))
                     ++n;
                 out.push_back(static_cast<uint8_t>(n - 1));
                 out.insert(out.end(), row + x * bytes, row + (x + n) * bytes);
@@ -70,8 +72,24 @@ std::vector<uint8_t> Packets(const std::vector<uint8_t>& raw, uint32_t bytes)
     return out;
 }
 
+// A grey texture: flat fields split by roads, half of it shaded so that neighbours mostly differ.
+std::vector<uint8_t> GreyPicture(uint32_t side)
+{
+    std::vector<uint8_t> px;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const bool road = x % 512 < 4 || y % 384 < 3;
+            const uint8_t field = static_cast<uint8_t>((x / 300) * 29 + (y / 200) * 13);
+            const uint8_t shade = static_cast<uint8_t>(field + ((x * 7 + y * 3) ^ (x * y >> 4)) % 23);
+            px.push_back(road ? 255 : x < side / 2 ? field : shade);
+        }
+    return px;
+}
+
 struct Inputs {
     std::vector<uint8_t> raw32, rle32, rawPacketRle32, raw24, rle24, raw16, rle16, raw8, rle8;
+    // Grey, 2048 and 1024 pixels a side, stored from the bottom or from the top.
+    std::vector<uint8_t> rawGrey, rawGreyTop, rleGrey, rleGreyTop, rawGrey1k, rawGreyTop1k, rleGrey1k, rleGreyTop1k;
     Inputs()
     {
         std::vector<uint8_t> px32, noisy32, px24, px16, px8, map;
@@ -101,6 +119,14 @@ struct Inputs {
         rle16 = Tga(10, 16, {}, Packets(px16, 2));
         raw8 = Tga(1, 8, map, px8);
         rle8 = Tga(9, 8, map, Packets(px8, 1));
+        for (uint32_t side : {kSide, kSide / 2}) {
+            const std::vector<uint8_t> grey = GreyPicture(side), rle = Packets(grey, 1, side);
+            const bool big = side == kSide;
+            (big ? rawGrey : rawGrey1k) = Tga(3, 8, {}, grey, side);
+            (big ? rawGreyTop : rawGreyTop1k) = Tga(3, 8, {}, grey, side, 0x20);
+            (big ? rleGrey : rleGrey1k) = Tga(11, 8, {}, rle, side);
+            (big ? rleGreyTop : rleGreyTop1k) = Tga(11, 8, {}, rle, side, 0x20);
+        }
     }
 };
 
@@ -110,10 +136,11 @@ Inputs& Get()
     return inputs;
 }
 
-void SetRate(benchmark::State& state)
+// Megapixels a second, the picture's size taken from the file's header.
+void SetRate(benchmark::State& state, const std::vector<uint8_t>& file)
 {
-    state.counters["MP/s"] =
-        benchmark::Counter(static_cast<double>(kSide) * kSide / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    const double pixels = static_cast<double>(file[12] | file[13] << 8) * (file[14] | file[15] << 8);
+    state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Decode(benchmark::State& state, std::vector<uint8_t> Inputs::*file)
@@ -125,13 +152,13 @@ void Decode(benchmark::State& state, std::vector<uint8_t> Inputs::*file)
             state.SkipWithError(img.GetLastError());
         benchmark::DoNotOptimize(img.GetBits(0));
     }
-    SetRate(state);
+    SetRate(state, bytes);
 }
 
 void StbDecode(benchmark::State& state, std::vector<uint8_t> Inputs::*file)
 {
     StbDecodeLoop(state, Get().*file);
-    SetRate(state);
+    SetRate(state, Get().*file);
 }
 
 } // namespace
@@ -150,3 +177,11 @@ TGA_CASE(raw16);
 TGA_CASE(rle16);
 TGA_CASE(raw8);
 TGA_CASE(rle8);
+TGA_CASE(rawGrey);
+TGA_CASE(rawGreyTop);
+TGA_CASE(rleGrey);
+TGA_CASE(rleGreyTop);
+TGA_CASE(rawGrey1k);
+TGA_CASE(rawGreyTop1k);
+TGA_CASE(rleGrey1k);
+TGA_CASE(rleGreyTop1k);

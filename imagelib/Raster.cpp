@@ -15,18 +15,24 @@ namespace {
 
 uint64_t g_maxMemory = RASTER_MAX_MEMORY;
 
-// A zeroed block for a picture. Large ones ask for huge pages: a fresh picture is written once from end to end, and
-// taking it 4 KiB page by page costs more than the writing itself.
-void* AllocPicture(size_t bytes)
+// A block for a picture, zeroed unless the caller writes it all. Large ones ask for huge pages while their memory is
+// still to be taken from the system: a fresh picture is written once from end to end, and taking it 4 KiB page by
+// page costs more than the writing itself. A block the allocator gives again where an earlier picture lay is in
+// memory already: asking again there gains nothing and costs a slow system call for every picture.
+void* AllocPicture(size_t bytes, bool zeroed)
 {
-    void* block = std::calloc(1, bytes);
+    void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr size_t kPage = 4096, kLarge = size_t{4} << 20;
     if (block && bytes >= kLarge) {
         const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~uintptr_t{kPage - 1};
         const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t{kPage - 1};
+        // The last page tells: a fresh mapping and a heap just grown are not in memory there.
+        unsigned char resident = 0;
+        const bool fresh = mincore(reinterpret_cast<void*>(end - kPage), kPage, &resident) != 0 || !(resident & 1);
         // Only advice: where the kernel does not take it, the block works the same.
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        if (fresh)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
 #endif
     return block;
@@ -151,6 +157,16 @@ void CRaster::SetError(const char* text)
 
 uint8_t* CRaster::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype)
 {
+    return CreateBlock(dwWidth, dwHeight, wBpp, imagetype, true);
+}
+
+uint8_t* CRaster::CreateUnfilled(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype)
+{
+    return CreateBlock(dwWidth, dwHeight, wBpp, imagetype, false);
+}
+
+uint8_t* CRaster::CreateBlock(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype, bool zeroed)
+{
     if (!Destroy())
         return nullptr;
     if (dwWidth == 0 || dwHeight == 0) {
@@ -181,8 +197,8 @@ uint8_t* CRaster::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uin
     m_info.dwType = imagetype;
     m_info.last_c_isvalid = false;
 
-    // Zeroed: decoders that stop early leave black pixels, never old heap bytes.
-    m_pDib = static_cast<uint8_t*>(AllocPicture(static_cast<size_t>(headAndPalette + imageSize)));
+    // Zeroed unless the caller writes every pixel: decoders that stop early leave black pixels, never old heap bytes.
+    m_pDib = static_cast<uint8_t*>(AllocPicture(static_cast<size_t>(headAndPalette + imageSize), zeroed));
     if (!m_pDib) {
         m_head.biWidth = 0;
         m_head.biHeight = 0;
@@ -195,7 +211,20 @@ uint8_t* CRaster::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uin
     }
     SyncHeaderToDib();
     m_info.pImage = m_pDib + headAndPalette;
+    if (!zeroed)
+        ZeroAllButPixels();
     return m_pDib;
+}
+
+void CRaster::ZeroAllButPixels()
+{
+    std::memset(m_pDib + kRasterInfoHeaderSize, 0, m_head.biClrUsed * 4u);
+    // The bytes past each row's last pixel up to the 4-byte boundary.
+    const size_t used = (static_cast<size_t>(GetWidth()) * m_head.biBitCount + 7) / 8, eff = m_info.dwEffWidth;
+    if (used == eff)
+        return;
+    for (uint32_t y = 0; y < GetHeight(); ++y)
+        std::memset(m_info.pImage + eff * y + used, 0, eff - used);
 }
 
 void CRaster::SyncHeaderToDib()

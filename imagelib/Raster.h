@@ -417,6 +417,14 @@ public:
     static int CompareColors(const void* elem1, const void* elem2);
 
 protected:
+    // Create for a caller that writes every pixel of every row before the image is seen: the pixel bytes are left
+    // as the allocator gives them (the palette and the bytes padding each row are zeroed). A caller that stops
+    // early must blank what it did not write.
+    uint8_t* CreateUnfilled(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype);
+    // The two creators' shared body.
+    uint8_t* CreateBlock(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype, bool zeroed);
+    // Zeroes the palette and the padding at the end of each row.
+    void ZeroAllButPixels();
     bool SplitPlane(const uint8_t* plane, CRaster* dest) const;
     // Hands a finished result to iDst when given, else to this image.
     bool HandOver(CRaster& result, CRaster* iDst);

@@ -156,12 +156,20 @@ bool CRasterTGA::ExpandUncompressedLine(uint8_t* pDest, const TGAHEADER& head, C
 {
     const uint32_t depth = head.PixelDepth, n = BytesOf(depth);
     // Index and blue, green, red pixels are stored as they come: one read for the run of them.
-    if (depth == 8 || depth == 24)
-        return in.Read(pDest + static_cast<size_t>(x0) * n, count * n) == count * n;
+    if (depth == 8 || depth == 24) {
+        uint8_t* dst = pDest + static_cast<size_t>(x0) * n;
+        const uint32_t got = in.Read(dst, count * n);
+        if (got == count * n)
+            return true;
+        std::memset(dst + got, 0, count * n - got);
+        return false;
+    }
     uint8_t* bgr = pDest + static_cast<size_t>(x0) * 3;
     uint8_t* alpha = nullptr;
-    if (depth == 32 && !(alpha = AlphaGetPointer(static_cast<int32_t>(x0), static_cast<int32_t>(row))))
+    if (depth == 32 && !(alpha = AlphaGetPointer(static_cast<int32_t>(x0), static_cast<int32_t>(row)))) {
+        std::memset(bgr, 0, static_cast<size_t>(count) * 3);
         return false;
+    }
     // Pixels are taken from the reader's buffer in place; one split between two fills goes through a copy.
     while (count) {
         uint32_t avail = 0;
@@ -169,8 +177,10 @@ bool CRasterTGA::ExpandUncompressedLine(uint8_t* pDest, const TGAHEADER& head, C
         uint32_t k = std::min(count, avail / n);
         uint8_t px[4];
         if (k == 0) {
-            if (in.Read(px, n) != n)
+            if (in.Read(px, n) != n) {
+                std::memset(bgr, 0, static_cast<size_t>(count) * 3);
                 return false;
+            }
             src = px;
             k = 1;
         }
@@ -192,9 +202,14 @@ bool CRasterTGA::ExpandCompressedLine(uint8_t* pDest, const TGAHEADER& head, CRa
                                       uint32_t row, uint8_t& carry, uint32_t& carryCount, uint8_t runValue[4])
 {
     const uint32_t depth = head.PixelDepth, n = BytesOf(depth), held = depth == 8 ? 1 : 3;
+    // A row cut short keeps what it read; the rest is blanked.
+    auto blankFrom = [&](uint32_t x) {
+        std::memset(pDest + static_cast<size_t>(x) * held, 0, static_cast<size_t>(width - x) * held);
+        return false;
+    };
     uint8_t* alpha = nullptr;
     if (depth == 32 && !(alpha = AlphaGetPointer(0, static_cast<int32_t>(row))))
-        return false;
+        return blankFrom(0);
     for (uint32_t x = 0; x < width;) {
         // A packet carried from the row before goes on; otherwise a new packet header.
         bool isRun;
@@ -205,11 +220,11 @@ bool CRasterTGA::ExpandCompressedLine(uint8_t* pDest, const TGAHEADER& head, CRa
         } else {
             int b = in.Get();
             if (b < 0)
-                return false;
+                return blankFrom(x);
             isRun = (b & 0x80) != 0;
             count = (static_cast<uint32_t>(b) & 0x7F) + 1;
             if (isRun && in.Read(runValue, n) != n)
-                return false;
+                return blankFrom(x);
         }
         const uint32_t here = std::min(count, width - x);
         carry = isRun ? 1 : 0;
@@ -223,7 +238,7 @@ bool CRasterTGA::ExpandCompressedLine(uint8_t* pDest, const TGAHEADER& head, CRa
                 std::memset(alpha + x, runValue[3], here);
         } else if (!ExpandUncompressedLine(pDest, head, in, here, row, x)) {
             carryCount = 0;
-            return false;
+            return blankFrom(x + here);
         }
         x += here;
     }
@@ -282,15 +297,16 @@ bool CRasterTGA::Decode(CRasterFile* hFile)
     uint8_t skip[255];
     if (in.Read(skip, head.IdLength) != head.IdLength)
         return Fail("corrupted TGA");
-    if (!Create(width, height, depth, RASTER_FORMAT_TGA)) {
+    // Every row is written below, or blanked from where the file stopped: the pixels need no zeroing first.
+    if (!CreateUnfilled(width, height, depth, RASTER_FORMAT_TGA)) {
         if (std::strcmp(GetLastError(), "RASTER_MAX_MEMORY exceeded") != 0)
             SetError("TGA Create failed");
         return false;
     }
     if (depth == 32 && !AlphaCreate())
-        return false;
+        return FailFromRow(0, head, nullptr);
     if (GetEscape())
-        return Fail("Cancelled");
+        return FailFromRow(0, head, "Cancelled");
 
     // A 32-bit map holds each entry's alpha; entries the map does not set stay opaque.
     uint8_t mapAlpha[256];
@@ -300,7 +316,7 @@ bool CRasterTGA::Decode(CRasterFile* hFile)
         uint8_t e[4];
         for (uint32_t i = 0; i < head.CmapLength; ++i) {
             if (in.Read(e, n) != n)
-                return Fail("corrupted TGA");
+                return FailFromRow(0, head, "corrupted TGA");
             uint8_t bgr[3] = {e[0], e[1], e[2]};
             if (n == 2)
                 From555(e, bgr);
@@ -315,28 +331,71 @@ bool CRasterTGA::Decode(CRasterFile* hFile)
     }
     if ((head.ImageType & 7) == 3)
         SetGrayPalette();
-
-    uint8_t carry = 0, runValue[4] = {};
-    uint32_t carryCount = 0;
-    for (uint32_t y = 0; y < height; ++y) {
-        if (GetEscape())
-            return Fail("Cancelled");
-        // A run carried into this row needs no byte; anything else does.
-        if (!(carryCount && carry) && in.AtEnd())
-            return Fail("corrupted TGA");
-        const uint32_t row = (head.ImagDesc & kTopToBottom) ? height - 1 - y : y;
-        // A row cut short keeps the rest as created; the next row then finds the end.
-        if (compressed)
-            ExpandCompressedLine(GetBits(row), head, in, width, row, carry, carryCount, runValue);
-        else
-            ExpandUncompressedLine(GetBits(row), head, in, width, row, 0);
-    }
+    if (!ReadRows(in, head, compressed))
+        return false;
     if ((head.ImagDesc & kRightToLeft) && !Mirror())
         return Fail("can't allocate memory");
     // Mended: the alpha of a 32-bit map was dropped; each pixel now takes its entry's, as 32-bit pixels keep theirs.
     if (mapped && entrySize == 32 && !ApplyMapAlpha(mapAlpha))
         return Fail("can't allocate memory");
     return true;
+}
+
+uint32_t CRasterTGA::CopyStoredRows(CRasterByteReader& in, uint32_t y, uint32_t rowBytes, bool topDown)
+{
+    uint32_t avail = 0;
+    const uint8_t* src = in.Peek(avail);
+    const uint32_t height = GetHeight(), rows = std::min(height - y, avail / rowBytes);
+    const size_t eff = GetEffWidth();
+    uint8_t* bits = GetBits(0);
+    if (!topDown && eff == rowBytes) {
+        std::memcpy(bits + eff * y, src, static_cast<size_t>(rows) * rowBytes);
+    } else {
+        for (uint32_t k = 0; k < rows; ++k) {
+            const size_t row = topDown ? height - 1 - (y + k) : y + k;
+            std::memcpy(bits + eff * row, src + static_cast<size_t>(k) * rowBytes, rowBytes);
+        }
+    }
+    in.Skip(rows * rowBytes);
+    return rows;
+}
+
+bool CRasterTGA::ReadRows(CRasterByteReader& in, const TGAHEADER& head, bool compressed)
+{
+    const uint32_t width = GetWidth(), height = GetHeight(), depth = head.PixelDepth;
+    const bool topDown = (head.ImagDesc & kTopToBottom) != 0;
+    const bool stored = !compressed && (depth == 8 || depth == 24);
+    uint8_t carry = 0, runValue[4] = {};
+    uint32_t carryCount = 0;
+    for (uint32_t y = 0; y < height;) {
+        if (GetEscape())
+            return FailFromRow(y, head, "Cancelled");
+        // A run carried into this row needs no byte; anything else does.
+        if (!(carryCount && carry) && in.AtEnd())
+            return FailFromRow(y, head, "corrupted TGA");
+        if (const uint32_t done = stored ? CopyStoredRows(in, y, width * BytesOf(depth), topDown) : 0) {
+            y += done;
+            continue;
+        }
+        // One row at a time: packets, converted pixels, or a stored row that the reader holds only in part.
+        const uint32_t row = topDown ? height - 1 - y : y;
+        // A row cut short keeps what it read and blanks the rest; only the last row may be cut.
+        const bool whole = compressed
+                               ? ExpandCompressedLine(GetBits(row), head, in, width, row, carry, carryCount, runValue)
+                               : ExpandUncompressedLine(GetBits(row), head, in, width, row, 0);
+        if (!whole && y + 1 < height)
+            return FailFromRow(y + 1, head, "corrupted TGA");
+        ++y;
+    }
+    return true;
+}
+
+bool CRasterTGA::FailFromRow(uint32_t y, const TGAHEADER& head, const char* text)
+{
+    // Rows y and later of the file are one block: at the top of the picture when it is stored from the top.
+    const uint32_t rows = GetHeight() - y;
+    std::memset(GetBits((head.ImagDesc & kTopToBottom) ? 0 : y), 0, static_cast<size_t>(rows) * GetEffWidth());
+    return text ? Fail(text) : false;
 }
 
 bool CRasterTGA::ApplyMapAlpha(const uint8_t mapAlpha[256])

@@ -32,6 +32,13 @@ public:
 
 protected:
     bool Fail(const char* text);
+    // Reads every row from the file's first, blanking those a short file leaves unread; false with the text set.
+    bool ReadRows(CRasterByteReader& in, const TGAHEADER& head, bool compressed);
+    // Rows stored as the image holds them (raw 8 and 24 bits): as many whole rows from the file's row `y` on as the
+    // reader holds, copied straight from its bytes (at once when they lie in memory as in the file); the count.
+    uint32_t CopyStoredRows(CRasterByteReader& in, uint32_t y, uint32_t rowBytes, bool topDown);
+    // Blanks the rows not read yet, the file's rows from `y` on, then fails with the text (null: the text set).
+    bool FailFromRow(uint32_t y, const TGAHEADER& head, const char* text);
     // Gives each pixel of a mapped picture the alpha of its map entry; false when the alpha channel can't be made.
     bool ApplyMapAlpha(const uint8_t mapAlpha[256]);
     // Reads `count` pixels into the row from column `x0`; false when the stream ended first.

@@ -234,6 +234,10 @@ tga_seeds = {
     'tga_32bit_rle_mirrored': tga(10, 21, 3, 32, 0x38) + bytes([0x9d]) + bytes(range(120)) +
                               bytes([0xa9, 1, 2, 3, 4, 0x84]) + bytes(range(200, 220)),
     'tga_16bit_mirrored': tga(2, 19, 2, 16, 0x30) + bytes((i * 13) & 255 for i in range(19 * 2 * 2)),
+    # Grey from the top with rows as wide as held (copied whole), the last row cut; run-length grey from the top
+    # with packets across rows, cut inside a raw packet of its last row.
+    'tga_grey_top_cut': tga(3, 64, 5, 8, 0x20) + bytes((i * 5 + i // 64) & 255 for i in range(64 * 4 + 30)),
+    'tga_grey_rle_top_cut': tga(11, 6, 3, 8, 0x20) + bytes([0x88, 40, 0x04, 1, 2, 3, 4, 5, 0x03, 9, 8]),
 }
 
 wbmp_seeds = {

@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace rastertest;
 
@@ -34,8 +40,8 @@ std::vector<int> At(CRaster& img, int x, int fromTop)
     return {c.rgbRed, c.rgbGreen, c.rgbBlue, img.AlphaIsValid() ? img.AlphaGet(x, y) : 255};
 }
 
-// A 131 x 67 picture as red, green, blue and alpha, top row first: rows of noise (raw packets longer than what is
-// left of a row), flat rows (runs across row ends), a run ending inside the next row, short stretches.
+// A picture as red, green, blue and alpha, top row first: rows of noise (raw packets longer than what is left of a
+// row), flat rows (runs across row ends), a run ending inside the next row, short stretches.
 std::vector<std::array<uint8_t, 4>> Picture(int w, int h)
 {
     std::vector<std::array<uint8_t, 4>> px;
@@ -94,59 +100,68 @@ std::vector<uint8_t> Packed(const std::vector<std::vector<uint8_t>>& px)
 
 TEST(RasterTGA, EveryDepthOriginAndPacketing)
 {
-    // Each depth, raw and run-length, stored from each corner, with a 3-byte identifier so that pixels straddle the
-    // reader's buffer; read from memory and from a file.
-    const int w = 131, h = 67;
-    const std::vector<std::array<uint8_t, 4>> pic = Picture(w, h);
+    // Each depth, mapped and grey at 8 bits, raw and run-length, stored from each corner, with a 3-byte identifier so
+    // that pixels straddle the reader's buffer; rows padded in memory (131 wide) and not (128); read from memory and
+    // from a file.
+    const int h = 67;
     std::vector<uint8_t> map;
     for (int i = 0; i < 256; ++i)
         map.insert(map.end(), {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i)});
     const std::string path = Temp("every.tga");
-    for (int depth : {32, 24, 16, 8})
-        for (uint8_t desc : {0x00, 0x10, 0x20, 0x30})
-            for (bool rle : {false, true}) {
-                std::vector<std::vector<uint8_t>> stored;
-                for (int n = 0; n < h; ++n)
-                    for (int k = 0; k < w; ++k) {
-                        const int top = (desc & 0x20) ? n : h - 1 - n, x = (desc & 0x10) ? w - 1 - k : k;
-                        stored.push_back(Stored(pic[static_cast<size_t>(top) * w + x], depth));
-                    }
-                const uint8_t type = static_cast<uint8_t>((depth == 8 ? 1 : 2) + (rle ? 8 : 0));
-                std::vector<uint8_t> file = Header(type, w, h, static_cast<uint8_t>(depth), desc, depth == 8,
-                                                   depth == 8 ? 256 : 0, depth == 8 ? 24 : 0, 3);
-                file.insert(file.end(), {'i', 'd', '!'});
-                if (depth == 8)
-                    file = Cat(file, map);
-                if (rle) {
-                    file = Cat(file, Packed(stored));
-                } else {
-                    for (const std::vector<uint8_t>& p : stored)
-                        file.insert(file.end(), p.begin(), p.end());
-                }
-                WriteBytes(path, file);
-                CRaster fromMemory, fromFile;
-                const std::string name = std::to_string(depth) + " bits, descriptor " + std::to_string(desc) +
-                                         (rle ? ", run-length" : ", raw");
-                ASSERT_TRUE(DecodeAs(fromMemory, file, RASTER_FORMAT_TGA)) << name << ": " << fromMemory.GetLastError();
-                ASSERT_TRUE(fromFile.Load(path.c_str(), RASTER_FORMAT_TGA)) << name << ": " << fromFile.GetLastError();
-                for (CRaster* img : {&fromMemory, &fromFile}) {
-                    ASSERT_EQ(img->AlphaIsValid(), depth == 32) << name;
-                    int wrong = 0;
-                    for (int top = 0; top < h; ++top)
-                        for (int x = 0; x < w; ++x) {
-                            const std::array<uint8_t, 4>& p = pic[static_cast<size_t>(top) * w + x];
-                            std::vector<int> want = {p[0], p[1], p[2], depth == 32 ? p[3] : 255};
-                            if (depth == 16)
-                                want = {p[0] & 0xF8, p[1] & 0xF8, p[2] & 0xF8, 255};
-                            else if (depth == 8)
-                                want = {p[0], 255 - p[0], p[0] * 7 & 0xFF, 255};
-                            if (At(*img, x, top) != want && wrong++ == 0)
-                                ADD_FAILURE() << name << (img == &fromFile ? " from a file" : "") << ": pixel " << x
-                                              << "," << top << " from the top";
+    for (int w : {131, 128}) {
+        const std::vector<std::array<uint8_t, 4>> pic = Picture(w, h);
+        for (auto [depth, grey] : {std::pair{32, false}, {24, false}, {16, false}, {8, false}, {8, true}})
+            for (uint8_t desc : {0x00, 0x10, 0x20, 0x30})
+                for (bool rle : {false, true}) {
+                    std::vector<std::vector<uint8_t>> stored;
+                    for (int n = 0; n < h; ++n)
+                        for (int k = 0; k < w; ++k) {
+                            const int top = (desc & 0x20) ? n : h - 1 - n, x = (desc & 0x10) ? w - 1 - k : k;
+                            stored.push_back(Stored(pic[static_cast<size_t>(top) * w + x], depth));
                         }
-                    EXPECT_EQ(wrong, 0) << name;
+                    const bool mapped = depth == 8 && !grey;
+                    const uint8_t type = static_cast<uint8_t>((grey ? 3 : mapped ? 1 : 2) + (rle ? 8 : 0));
+                    std::vector<uint8_t> file = Header(type, static_cast<uint16_t>(w), h, static_cast<uint8_t>(depth),
+                                                       desc, mapped, mapped ? 256 : 0, mapped ? 24 : 0, 3);
+                    file.insert(file.end(), {'i', 'd', '!'});
+                    if (mapped)
+                        file = Cat(file, map);
+                    if (rle) {
+                        file = Cat(file, Packed(stored));
+                    } else {
+                        for (const std::vector<uint8_t>& p : stored)
+                            file.insert(file.end(), p.begin(), p.end());
+                    }
+                    WriteBytes(path, file);
+                    CRaster fromMemory, fromFile;
+                    const std::string name = std::to_string(w) + " wide, " + std::to_string(depth) + " bits" +
+                                             (grey ? " grey" : "") + ", descriptor " + std::to_string(desc) +
+                                             (rle ? ", run-length" : ", raw");
+                    ASSERT_TRUE(DecodeAs(fromMemory, file, RASTER_FORMAT_TGA))
+                        << name << ": " << fromMemory.GetLastError();
+                    ASSERT_TRUE(fromFile.Load(path.c_str(), RASTER_FORMAT_TGA))
+                        << name << ": " << fromFile.GetLastError();
+                    for (CRaster* img : {&fromMemory, &fromFile}) {
+                        ASSERT_EQ(img->AlphaIsValid(), depth == 32) << name;
+                        int wrong = 0;
+                        for (int top = 0; top < h; ++top)
+                            for (int x = 0; x < w; ++x) {
+                                const std::array<uint8_t, 4>& p = pic[static_cast<size_t>(top) * w + x];
+                                std::vector<int> want = {p[0], p[1], p[2], depth == 32 ? p[3] : 255};
+                                if (depth == 16)
+                                    want = {p[0] & 0xF8, p[1] & 0xF8, p[2] & 0xF8, 255};
+                                else if (grey)
+                                    want = {p[0], p[0], p[0], 255};
+                                else if (mapped)
+                                    want = {p[0], 255 - p[0], p[0] * 7 & 0xFF, 255};
+                                if (At(*img, x, top) != want && wrong++ == 0)
+                                    ADD_FAILURE() << name << (img == &fromFile ? " from a file" : "") << ": pixel " << x
+                                                  << "," << top << " from the top";
+                            }
+                        EXPECT_EQ(wrong, 0) << name;
+                    }
                 }
-            }
+    }
     std::remove(path.c_str());
 }
 
@@ -447,6 +462,112 @@ TEST(RasterTGA, FailureTexts)
     EXPECT_FALSE(DecodeAs(img, Cat(Header(2, 100, 100, 24), std::vector<uint8_t>(30000, 1)), RASTER_FORMAT_TGA));
     EXPECT_STREQ(img.GetLastError(), "RASTER_MAX_MEMORY exceeded");
     CRaster::SetMaxMemory(cap);
+}
+
+namespace {
+
+// A memory stream that cannot tell its size, as a pipe: nothing is refused before the rows are read.
+class CUnsizedFile : public CRasterMemFile {
+public:
+    using CRasterMemFile::CRasterMemFile;
+    int32_t Size() override { return -1; }
+};
+
+// While it lives, a block the allocator hands out holds 0x5A bytes rather than zeros or an earlier picture: glibc
+// fills larger blocks itself, and a small one comes back as the last one of its size freed (the address sanitizer
+// fills every block anyway).
+class CDirtyHeap {
+public:
+#ifdef __GLIBC__
+    CDirtyHeap()
+    {
+        mallopt(M_PERTURB, 0xA5);
+    }
+    ~CDirtyHeap()
+    {
+        mallopt(M_PERTURB, 0);
+    }
+#endif
+    // Makes the next block of `bytes` a dirty one.
+    void Before(size_t bytes)
+    {
+        s_block = std::malloc(bytes);
+        std::memset(s_block, 0x5A, bytes);
+        std::free(s_block);
+    }
+
+private:
+    static inline void* volatile s_block;
+};
+
+} // namespace
+
+TEST(RasterTGA, ShortFileLeavesNoStrayBytes)
+{
+    // A 5 x 4 picture cut short, or cancelled: the pixels that came are read, every other byte of the picture (row
+    // padding and palette too) is 0, whatever the memory held before. Read from a stream that tells its size, where it
+    // is read in place and cuts before the last row of raw pixels are refused at once, and from one that does not.
+    CDirtyHeap dirty;
+    const uint32_t w = 5, h = 4;
+    std::vector<uint8_t> grey, rgb, five;
+    for (uint8_t i = 1; i <= w * h; ++i) {
+        grey.push_back(i);
+        rgb.insert(rgb.end(), {i, uint8_t(i + 100), uint8_t(i + 200)});
+        five.insert(five.end(), {uint8_t(i * 9), uint8_t(i)});
+    }
+    const std::vector<uint8_t> greyPackets = {0x86, 9, 0x05, 1, 2, 3, 4, 5, 6, 0x86, 44};
+    const std::vector<uint8_t> rgbPackets = {0x05, 1,  2,  3,  4,  5,  6,  7,    8,  9,  10, 11,
+                                             12,   13, 14, 15, 16, 17, 18, 0x8D, 20, 30, 40};
+    struct Case {
+        const char* name;
+        uint8_t type, depth, desc;
+        std::vector<uint8_t> pixels;
+        size_t kept;        // bytes of `pixels` in the file
+        uint32_t delivered; // pixels they hold, in file order
+        bool decodes, cancel;
+    } cases[] = {
+        {"grey from the bottom, cut in row 2", 3, 8, 0x00, grey, 13, 13, false, false},
+        {"grey from the top, cut in row 2", 3, 8, 0x20, grey, 13, 13, false, false},
+        {"grey cut in the last row", 3, 8, 0x00, grey, 17, 17, true, false},
+        {"run-length grey from the top, raw packet cut", 11, 8, 0x20, greyPackets, 7, 11, false, false},
+        {"run-length grey, run without its value", 11, 8, 0x00, greyPackets, 10, 13, false, false},
+        {"24 bits from the bottom, cut in row 1", 2, 24, 0x00, rgb, 21, 7, false, false},
+        {"run-length 24 bits, raw packet cut", 10, 24, 0x20, rgbPackets, 13, 4, false, false},
+        {"16 bits from the top, cut in row 1", 2, 16, 0x20, five, 18, 9, false, false},
+        {"grey cancelled", 3, 8, 0x00, grey, 20, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> head = Header(c.type, w, h, c.depth, c.desc);
+        std::vector<uint8_t> full = Cat(head, c.pixels), cut(full.begin(), full.begin() + 18 + c.kept);
+        CRasterTGA whole;
+        CRasterMemFile wholeFile(full.data(), static_cast<uint32_t>(full.size()));
+        ASSERT_TRUE(whole.Decode(&wholeFile)) << c.name << ": " << whole.GetLastError();
+        for (bool sized : {true, false}) {
+            CRasterMemFile memFile(cut.data(), static_cast<uint32_t>(cut.size()));
+            CUnsizedFile unsizedFile(cut.data(), static_cast<uint32_t>(cut.size()));
+            const std::string name = std::string(c.name) + (sized ? "" : ", size unknown");
+            CRasterTGA part;
+            part.SetEscape(c.cancel ? 1 : 0);
+            dirty.Before(40 + whole.GetNumColors() * 4 + static_cast<size_t>(whole.GetEffWidth()) * h);
+            EXPECT_EQ(part.Decode(sized ? static_cast<CRasterFile*>(&memFile) : &unsizedFile), c.decodes) << name;
+            if (!part.IsValid()) {
+                EXPECT_TRUE(sized && !c.decodes) << name;
+                continue;
+            }
+            // The grey palette leaves each entry's fourth byte as created.
+            for (uint32_t i = 0; i < part.GetNumColors(); ++i)
+                EXPECT_EQ(part.GetPaletteColor(static_cast<uint8_t>(i)).rgbReserved, 0) << name << ": entry " << i;
+            const uint32_t held = part.GetBpp() / 8;
+            for (uint32_t row = 0; row < h; ++row) {
+                const uint32_t first = ((c.desc & 0x20) ? h - 1 - row : row) * w;
+                for (uint32_t k = 0; k < part.GetEffWidth(); ++k) {
+                    const bool read = k < w * held && first + k / held < c.delivered;
+                    EXPECT_EQ(part.GetBits(row)[k], read ? whole.GetBits(row)[k] : 0)
+                        << name << ": byte " << k << " of row " << row;
+                }
+            }
+        }
+    }
 }
 
 TEST(RasterTGA, ToolsWriteWeRead)
