@@ -40,6 +40,16 @@ protected:
         ASSERT_TRUE(app->Model().IsModified());
     }
 
+    // The case folder's entries, sorted.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     // The demo opened, then the real file dialogs and message boxes.
     void OpenWithRealDialogs(const std::string& caseName)
     {
@@ -126,13 +136,7 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
     EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
 
-    const std::vector<std::string> before = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }();
+    const std::vector<std::string> before = Entries();
     std::string box;
     answers.Then([&](QDialog& d) { Type(d, QString::fromUtf8("Plan 東")); }).Then([&](QDialog& d) {
         box = FromQString(static_cast<QMessageBox&>(d).text());
@@ -142,11 +146,7 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
     EXPECT_EQ(box, "The game cannot show every character of \"Plan ?\" (each '?' stands for one it lacks), so it would "
                    "not list the scenario.\n\nSave the scenario under a name of letters, digits and the signs of "
                    "Western European languages.");
-    std::vector<std::string> after;
-    for (const auto& entry : fs::directory_iterator(folder))
-        after.push_back(entry.path().filename().string());
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(Entries(), before); // nothing written, not even a temporary
     EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
 
     // A name past 49 characters is told in characters, and shown as typed.
