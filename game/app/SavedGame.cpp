@@ -199,9 +199,9 @@ bool ReadSaveTail(CByteReader& in, CIncidentWorld* world, CSquadGame* squads, CP
 bool WriteSaveHeader(CByteWriter& out, const CSaveHeader& header)
 {
     // The scenario's file name is stored as the game's text, a byte a character.
-    std::string scenario;
-    if (!platform::FileNameText(header.strScenario, &scenario) || header.strVersion.size() >= kSaveVersionSize ||
-        scenario.size() >= kSaveScenarioSize || HasNul(header.strVersion) || HasNul(header.strScenario))
+    const std::string scenario = platform::StoredFileName(header.strScenario);
+    if (header.strVersion.size() >= kSaveVersionSize || scenario.size() >= kSaveScenarioSize ||
+        HasNul(header.strVersion) || HasNul(header.strScenario))
         return false;
     // The old writer padded the version with whatever followed it in memory: zeros here.
     out.WriteFixedString(header.strVersion, kSaveVersionSize);
@@ -226,9 +226,7 @@ bool ReadSaveHeader(CByteReader& in, CSaveHeader& header, std::string* error)
     header.strScenario = platform::FileNameOfStored(header.strScenario);
     const std::string& name = header.strScenario;
     CScenarioNames names;
-    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-        name.find("..") != std::string::npos || name.find(':') != std::string::npos ||
-        !DeriveScenarioNames(name, names))
+    if (!IsBareFileName(name) || name.find("..") != std::string::npos || !DeriveScenarioNames(name, names))
         return fail("the scenario name is not a scenario file");
     return true;
 }

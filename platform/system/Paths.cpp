@@ -154,6 +154,22 @@ std::string FileNameOfText(const std::string& text)
     return Utf8From1252(text);
 }
 
+std::string StoredFileName(const std::string& name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (size_t at = 0; at < name.size();) {
+        const size_t from = at;
+        char32_t cp = 0;
+        const int byte = NextUtf8(name, at, cp) ? ByteOf1252(cp) : static_cast<unsigned char>(name[at++]);
+        if (byte >= 0)
+            out.push_back(static_cast<char>(byte));
+        else
+            out.append(name, from, at - from);
+    }
+    return out;
+}
+
 std::string FileNameOfStored(const std::string& stored)
 {
     std::string out;

@@ -46,6 +46,10 @@ std::string ShownFileName(const std::string& path);
 // The file name of a name in the programs' text (typed in the game, or read from a packet).
 std::string FileNameOfText(const std::string& text);
 
+// A file name as the programs' own files store it: each character the Windows-1252 text holds as its byte, any other
+// as its UTF-8 bytes. Never longer than the name.
+std::string StoredFileName(const std::string& name);
+
 // The file name of a name stored in one of the programs' own files: Windows-1252 text, or the system's UTF-8 name
 // as earlier versions stored it. Each UTF-8 sequence is kept; every other byte is a Windows-1252 character.
 std::string FileNameOfStored(const std::string& stored);

@@ -80,8 +80,12 @@ TEST(SaveHeaderTest, TheScenarioNameIsStoredAsTheGamesText)
     EXPECT_EQ(back.strScenario, "\xC3\x9C"
                                 "bung.zri");
 
+    // A name the game's text cannot hold keeps the system's bytes, and reads back the same.
     CByteWriter unshown;
-    EXPECT_FALSE(WriteSaveHeader(unshown, {"1.0", "Plan \xE6\x9D\xB1.zri", 0}));
+    ASSERT_TRUE(WriteSaveHeader(unshown, {"1.0", "Plan \xE6\x9D\xB1.zri", 0}));
+    CByteReader unshownIn(unshown.Data().data(), unshown.Data().size());
+    ASSERT_TRUE(ReadSaveHeader(unshownIn, back));
+    EXPECT_EQ(back.strScenario, "Plan \xE6\x9D\xB1.zri");
 }
 
 TEST(SaveHeaderTest, BadFieldsAreRefused)
