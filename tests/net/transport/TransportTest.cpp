@@ -335,7 +335,9 @@ TEST_F(TransportTest, ConnectionsThatDoNotJoinOrAreNotLetInLoseTheirSlots)
     clock.Advance(NetPlayer::kJoinDeadlineMs + 1);
     for (auto& peer : silent)
         EXPECT_TRUE(peer->SeesClose());
-    EXPECT_TRUE(m_host->Saw("delete", 21));
+    // Each connection's own thread ends it, in no set order: the lowest slot is free once all are.
+    for (int32_t id = 1; id <= 21; ++id)
+        EXPECT_TRUE(m_host->Saw("delete", id));
     auto late = Join("Late", 1);
     EXPECT_TRUE(m_host->FindConnection(22)->IsActive());
 
