@@ -1,6 +1,6 @@
 // TGA decoding speed on a 2048 x 2048 map picture at every depth, raw and run-length, and on a picture whose pixels
-// all differ (run-length files of raw packets); grey pictures also at 1024 x 1024 and stored from the top, all
-// beside stb_image reading the same bytes.
+// all differ (run-length files of raw packets); grey pictures also at 1024 x 1024 and 4096 x 4096 and stored from
+// the top, all beside stb_image reading the same bytes.
 #include "imagelib/Raster.h"
 
 #include <benchmark/benchmark.h>
@@ -88,8 +88,9 @@ std::vector<uint8_t> GreyPicture(uint32_t side)
 
 struct Inputs {
     std::vector<uint8_t> raw32, rle32, rawPacketRle32, raw24, rle24, raw16, rle16, raw8, rle8;
-    // Grey, 2048 and 1024 pixels a side, stored from the bottom or from the top.
+    // Grey, 2048 and 1024 pixels a side, stored from the bottom or from the top; raw also 4096 a side.
     std::vector<uint8_t> rawGrey, rawGreyTop, rleGrey, rleGreyTop, rawGrey1k, rawGreyTop1k, rleGrey1k, rleGreyTop1k;
+    std::vector<uint8_t> rawGrey4k, rawGreyTop4k;
     Inputs()
     {
         std::vector<uint8_t> px32, noisy32, px24, px16, px8, map;
@@ -127,6 +128,9 @@ struct Inputs {
             (big ? rleGrey : rleGrey1k) = Tga(11, 8, {}, rle, side);
             (big ? rleGreyTop : rleGreyTop1k) = Tga(11, 8, {}, rle, side, 0x20);
         }
+        const std::vector<uint8_t> grey4k = GreyPicture(kSide * 2);
+        rawGrey4k = Tga(3, 8, {}, grey4k, kSide * 2);
+        rawGreyTop4k = Tga(3, 8, {}, grey4k, kSide * 2, 0x20);
     }
 };
 
@@ -185,3 +189,5 @@ TGA_CASE(rawGrey1k);
 TGA_CASE(rawGreyTop1k);
 TGA_CASE(rleGrey1k);
 TGA_CASE(rleGreyTop1k);
+TGA_CASE(rawGrey4k);
+TGA_CASE(rawGreyTop4k);

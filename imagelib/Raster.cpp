@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <mutex>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -15,23 +17,45 @@ namespace {
 
 uint64_t g_maxMemory = RASTER_MAX_MEMORY;
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+constexpr size_t kPage = 4096, kLarge = size_t{4} << 20;
+// Blocks this large are mapped afresh by the allocator every time and given back on release.
+constexpr size_t kAlwaysMapped = size_t{32} << 20;
+
+// Whether [begin, end) lies in a range already advised; if not, it is remembered as advised now. A block the
+// allocator gives again where an earlier picture lay keeps its advice.
+bool AdvisedBefore(uintptr_t begin, uintptr_t end)
+{
+    struct Range {
+        uintptr_t begin = 0, end = 0;
+    };
+    static std::mutex lock;
+    static Range ranges[8];
+    static size_t next = 0;
+    std::lock_guard<std::mutex> hold(lock);
+    for (const Range& r : ranges)
+        if (r.begin <= begin && end <= r.end)
+            return true;
+    ranges[next] = {begin, end};
+    next = (next + 1) % std::size(ranges);
+    return false;
+}
+#endif
+
 // A block for a picture, zeroed unless the caller writes it all. Large ones ask for huge pages while their memory is
 // still to be taken from the system: a fresh picture is written once from end to end, and taking it 4 KiB page by
-// page costs more than the writing itself. A block the allocator gives again where an earlier picture lay is in
-// memory already: asking again there gains nothing and costs a slow system call for every picture.
+// page costs more than the writing itself. A block given again where an earlier picture lay is not asked again,
+// and no system call finds that out: on some systems any call empties the address cache, and the copy that follows
+// then costs a third more.
 void* AllocPicture(size_t bytes, bool zeroed)
 {
     void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr size_t kPage = 4096, kLarge = size_t{4} << 20;
     if (block && bytes >= kLarge) {
         const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~uintptr_t{kPage - 1};
         const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t{kPage - 1};
-        // The last page tells: a fresh mapping and a heap just grown are not in memory there.
-        unsigned char resident = 0;
-        const bool fresh = mincore(reinterpret_cast<void*>(end - kPage), kPage, &resident) != 0 || !(resident & 1);
         // Only advice: where the kernel does not take it, the block works the same.
-        if (fresh)
+        if (bytes >= kAlwaysMapped || !AdvisedBefore(begin, end))
             madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
 #endif

@@ -350,11 +350,14 @@ uint32_t CRasterTGA::CopyStoredRows(CRasterByteReader& in, uint32_t y, uint32_t 
     uint8_t* bits = GetBits(0);
     if (!topDown && eff == rowBytes) {
         std::memcpy(bits + eff * y, src, static_cast<size_t>(rows) * rowBytes);
-    } else {
-        for (uint32_t k = 0; k < rows; ++k) {
-            const size_t row = topDown ? height - 1 - (y + k) : y + k;
-            std::memcpy(bits + eff * row, src + static_cast<size_t>(k) * rowBytes, rowBytes);
-        }
+    } else if (!topDown) {
+        for (uint32_t k = 0; k < rows; ++k)
+            std::memcpy(bits + eff * (y + k), src + static_cast<size_t>(k) * rowBytes, rowBytes);
+    } else if (rows) {
+        // From the top: the file is read forwards and the picture written from its last row down.
+        uint8_t* to = bits + eff * (height - 1 - y);
+        for (uint32_t k = 0; k < rows; ++k, to -= eff)
+            std::memcpy(to, src + static_cast<size_t>(k) * rowBytes, rowBytes);
     }
     in.Skip(rows * rowBytes);
     return rows;
