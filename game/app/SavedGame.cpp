@@ -409,12 +409,11 @@ int RemoveStaleSaveFolders(const std::string& saves)
 
 bool CGame::SaveGame(const std::string& typed)
 {
+    const fs::path saves = fs::path(m_strBasePath) / "Saves";
     // A save of that name in other letter case, or in the form an earlier version gave it, is the one replaced.
-    const std::string name = IsValidSaveName(typed) ? fs::path(platform::ResolveWritePath(platform::JoinPath(
-                                                                   platform::JoinPath(m_strBasePath, "Saves"), typed)))
-                                                          .filename()
-                                                          .string()
-                                                    : typed;
+    const std::string name = IsValidSaveName(typed)
+                                 ? fs::path(platform::ResolveWritePath((saves / typed).string())).filename().string()
+                                 : typed;
     // This machine's own line, with the reason.
     auto fail = [&](const std::string& why) {
         AddMessage(why.empty() ? "The game could not be saved." : "The game could not be saved: " + why + ".", -1,
@@ -426,7 +425,6 @@ bool CGame::SaveGame(const std::string& typed)
         return fail("");
     const CScenarioNames& names = m_pRuntime->m_names;
     const fs::path base(m_strBasePath);
-    const fs::path saves = base / "Saves";
     const fs::path target = saves / name;
     const fs::path scratch = saves / WorkFolderName(name, "saving");
     const fs::path old = saves / WorkFolderName(name, "old");

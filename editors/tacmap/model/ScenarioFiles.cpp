@@ -91,16 +91,11 @@ std::string Stem(const std::string& name)
     return name.size() >= 4 ? name.substr(0, name.size() - 4) : name;
 }
 
-// A file of that name, in any letter case, as the game finds it.
-bool IsFile(const std::string& path)
-{
-    return platform::FileExists(path);
-}
-
-// Copies a file through a temporary beside the target; never over an existing target (that counts as done).
+// Copies a file through a temporary beside the target; never over an existing target, its name in any letter case
+// (that counts as done).
 bool CopyList(const std::string& from, const std::string& to, std::vector<std::string>* made)
 {
-    if (IsFile(to))
+    if (platform::FileExists(to))
         return true;
     std::ifstream in(from, std::ios::binary);
     if (!in)
@@ -146,13 +141,13 @@ bool StoreDocument(const std::string& path, int format, const std::function<void
 std::string CEditorWorld::AgencyListFor(const std::string& name) const
 {
     const std::string own = Stem(name) + ".csv";
-    return !name.empty() && IsFile(FullPath(own)) ? own : "Agency.csv";
+    return !name.empty() && platform::FileExists(FullPath(own)) ? own : "Agency.csv";
 }
 
 std::string CEditorWorld::ScoreListFor(const std::string& name) const
 {
     const std::string own = Stem(name) + " Scores.csv";
-    return !name.empty() && IsFile(FullPath(own)) ? own : "_Scores.csv";
+    return !name.empty() && platform::FileExists(FullPath(own)) ? own : "_Scores.csv";
 }
 
 bool CEditorWorld::SaveScenarioAs(const std::string& name, bool asXml, std::string* error)
@@ -172,7 +167,7 @@ bool CEditorWorld::SaveScenarioAs(const std::string& name, bool asXml, std::stri
         return false;
     }
     const std::string scores = FullPath(ScoreListFor(m_strScenarioFile));
-    if (IsFile(scores) && !CopyList(scores, FullPath(Stem(name) + " Scores.csv"), &made)) {
+    if (platform::FileExists(scores) && !CopyList(scores, FullPath(Stem(name) + " Scores.csv"), &made)) {
         undo();
         return false;
     }

@@ -144,8 +144,7 @@ public:
     std::array<std::string, kSaveSlots> m_aSaveNames;
     int32_t m_nSaveCount = 0;
     int32_t m_nSaveSelected = 0;
-    int32_t m_nSaveRemembered = 0;
-    std::string m_strSaveRemembered; // the name of the save last made, which the list shows at its slot
+    std::string m_strSaveRemembered; // the name of the save last made, which the dialog offers again
     int32_t m_nSaveHighlight = 0;    // 0 none, 1 name field, 2 previous, 3 next, 4 Save, 5 Cancel
 
     // The display options in the game (the sprite draw filter), or the HUD's own without a game.

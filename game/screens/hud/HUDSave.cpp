@@ -52,7 +52,7 @@ void HUD::OpenSaveDialog()
     m_nSaveSelected = 0;
     for (int i = 0; i < m_nSaveCount; ++i)
         if (!m_strSaveRemembered.empty() && platform::SameFileName(m_aSaveNames[i], m_strSaveRemembered))
-            m_nSaveSelected = m_nSaveRemembered = i;
+            m_nSaveSelected = i;
     RedrawSaveParts();
 }
 
@@ -110,7 +110,6 @@ void HUD::SaveSelected()
     const std::string name = m_nSaveSelected == kTypingSlot ? platform::FileNameOfText(slot) : slot;
     // Only a save that went through is the one to offer again; a failed one has told why.
     if (m_pGame && m_pGame->SaveGame(name)) {
-        m_nSaveRemembered = m_nSaveSelected;
         m_strSaveRemembered = name;
         m_pGame->AddMessage("The game was saved as \"" + platform::ShownFileName(name) + "\".", -1, kMsgEvent, 0,
                             kSenderSystem);
