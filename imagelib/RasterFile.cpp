@@ -1,6 +1,7 @@
 // The image library's FILE* and memory streams.
 #include "imagelib/RasterFile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -208,9 +209,12 @@ bool CRasterMemFile::Alloc(uint64_t length)
     if (length <= m_Edge)
         return true;
     // Positions are signed 32-bit: a stream never grows past that.
+    constexpr uint64_t kLimit = uint64_t(INT32_MAX) + 1;
     uint64_t capacity = (length & ~uint64_t(0xFFF)) + 4096;
-    if (capacity > uint64_t(INT32_MAX) + 1)
+    if (capacity > kLimit)
         return false;
+    // At least twice the old capacity, so a stream written piece by piece is copied a bounded number of times.
+    capacity = std::max(capacity, std::min(uint64_t(m_Edge) * 2, kLimit));
     uint8_t* block;
     if (m_pBuffer && m_bFreeOnClose) {
         block = static_cast<uint8_t*>(std::realloc(m_pBuffer, capacity));

@@ -12,16 +12,6 @@ namespace fs = std::filesystem;
 namespace platform {
 namespace {
 
-// Byte for byte, letters of either case alike: the code page's letters, or only ASCII's in bytes that are not text.
-bool EqualFolded(const std::string& a, const std::string& b, bool text)
-{
-    auto fold = [text](unsigned char c) {
-        return text ? FoldCase1252(c) : (c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c);
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](unsigned char x, unsigned char y) { return fold(x) == fold(y); });
-}
-
 // FileNameText's reading; `strict` also refuses control characters.
 bool ToText(const std::string& name, std::string* text, bool strict)
 {
@@ -48,12 +38,25 @@ bool ToText(const std::string& name, std::string* text, bool strict)
 
 } // namespace
 
+std::string FileNameKey(const std::string& name)
+{
+    // A name the text can show folds as text; any other keeps its bytes, ASCII letters folded. The first byte
+    // keeps the two kinds apart.
+    std::string key;
+    const bool text = FileNameText(name, &key);
+    if (!text)
+        key = name;
+    for (char& c : key) {
+        const auto byte = static_cast<unsigned char>(c);
+        c = static_cast<char>(text ? FoldCase1252(byte) : (byte >= 'A' && byte <= 'Z' ? byte + 32 : byte));
+    }
+    key.insert(key.begin(), text ? 'T' : 'B');
+    return key;
+}
+
 bool SameFileName(const std::string& a, const std::string& b)
 {
-    std::string ta, tb;
-    if (FileNameText(a, &ta) && FileNameText(b, &tb))
-        return EqualFolded(ta, tb, true);
-    return EqualFolded(a, b, false);
+    return FileNameKey(a) == FileNameKey(b);
 }
 
 std::string NormalizeSeparators(const std::string& path)

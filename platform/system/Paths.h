@@ -39,6 +39,8 @@ bool FileNameText(const std::string& name, std::string* text);
 // Whether two file names name one file on a case-blind system: the same text as FileNameText shows it, letter case
 // aside (names the text cannot show: the same bytes, ASCII letters folded).
 bool SameFileName(const std::string& a, const std::string& b);
+// The key SameFileName compares: two names name one file exactly when their keys are equal (for sets and sorting).
+std::string FileNameKey(const std::string& name);
 
 // FileNameText for messages: what cannot be shown becomes '?'.
 std::string ShownFileName(const std::string& path);

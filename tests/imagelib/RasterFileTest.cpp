@@ -38,7 +38,7 @@ TEST(RasterMemFile, FixedAnswersWithoutBuffer)
     EXPECT_EQ(f.GetC(), -1);
 }
 
-TEST(RasterMemFile, GrowsInWholeSteps)
+TEST(RasterMemFile, GrowsInWholeStepsThatAtLeastDouble)
 {
     struct Case {
         uint32_t bytes;
@@ -52,13 +52,19 @@ TEST(RasterMemFile, GrowsInWholeSteps)
         EXPECT_EQ(f.Capacity(), c.capacity) << c.bytes;
         EXPECT_EQ(f.Size(), static_cast<int32_t>(c.bytes));
     }
-    // Byte by byte: the capacity follows the same steps.
+    // Byte by byte: whole steps that at least double, so a large stream is not copied over at every step.
     CRasterMemFile f;
     ASSERT_TRUE(f.Open());
     for (int i = 0; i < 10000; ++i)
         ASSERT_TRUE(f.PutC(static_cast<uint8_t>(i)));
-    EXPECT_EQ(f.Capacity(), 12288u);
-    EXPECT_EQ(f.Size(), 10000);
+    EXPECT_EQ(f.Capacity(), 16384u);
+    std::vector<uint8_t> more(20000, 0xCD);
+    EXPECT_EQ(f.Write(more.data(), 1, more.size()), more.size()); // past twice: the step that holds it
+    EXPECT_EQ(f.Capacity(), 32768u);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(f.PutC(1));
+    EXPECT_EQ(f.Capacity(), 65536u);
+    EXPECT_EQ(f.Size(), 33000);
     EXPECT_EQ(f.GetBuffer(false)[9999], static_cast<uint8_t>(9999));
 }
 

@@ -11,7 +11,6 @@
 #include "platform/system/Paths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,17 +51,11 @@ int64_t IntField(const std::string& field, CListRange& range, int row, const cha
     return value;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
+// Names in the order of the game's text, letter case aside; names alike but for case in byte order.
 bool LessIgnoringCase(const std::string& a, const std::string& b)
 {
-    const std::string la = Lower(a), lb = Lower(b);
-    return la != lb ? la < lb : a < b;
+    const std::string ka = platform::FileNameKey(a), kb = platform::FileNameKey(b);
+    return ka != kb ? ka < kb : a < b;
 }
 
 } // namespace
@@ -134,8 +127,9 @@ std::vector<std::string> MPlayIF::ListScenarios(const std::string& folder)
         if (!it->is_regular_file(kind))
             continue;
         const fs::path name = it->path().filename();
-        if (Lower(name.extension().string()) == ".zra")
-            areaMaps.insert(Lower(name.stem().string()));
+        // A map pairs with its scenario by the rule the loader finds it by.
+        if (platform::SameFileName(name.extension().string(), ".zra"))
+            areaMaps.insert(platform::FileNameKey(name.stem().string()));
         // Mended: a name too long for the list used to end the listing, hiding every scenario after it; it is
         // skipped alone now.
         else if (std::string listed = ScenarioListName(name.string()); !listed.empty())
@@ -146,7 +140,7 @@ std::vector<std::string> MPlayIF::ListScenarios(const std::string& folder)
     for (const std::string& stem : candidates) {
         if (scenarios.size() >= kListMax)
             break;
-        if (areaMaps.count(Lower(stem)))
+        if (areaMaps.count(platform::FileNameKey(stem)))
             scenarios.push_back(stem);
     }
     return scenarios;

@@ -153,6 +153,24 @@ TEST_F(LobbyDataTest, ScenariosNeedAnAreaMapOfTheSameNameIgnoringCase)
     EXPECT_TRUE(MPlayIF::ListScenarios((m_dir / "none").string()).empty());
 }
 
+// The lobby pairs a scenario with its map by the rule the game loads the map by: letter case aside also past ASCII
+// (the area-map editor names a map in capitals), and a map named in an earlier version's Windows-1252 bytes.
+TEST_F(LobbyDataTest, ScenariosPairWithMapsWhoseNamesDifferInAccentedCase)
+{
+    const std::string ost = "Hafen \xC3\xBC" "bung Ost";     // Hafen übung Ost
+    const std::string cafe = "caf\xC3\xA9 nord";              // café nord
+    const std::string sued = "Caf\xC3\xA9 S\xC3\xBC" "d";    // Café Süd
+    Write(ost + ".zri", "x");
+    Write("HAFEN \xC3\x9C" "BUNG OST.ZRA", "x"); // HAFEN ÜBUNG OST.ZRA
+    Write(cafe + ".zri", "x");
+    Write("CAF\xC3\x89 NORD.ZRA", "x");
+    Write(sued + ".zri", "x");
+    Write("CAF\xC9 S\xDC" "D.zra", "x"); // Windows-1252 bytes
+    Write("Caf\xC3\xA9 West.zri", "x");
+    Write("CAFE WEST.zra", "x"); // another letter, not another case
+    EXPECT_EQ(MPlayIF::ListScenarios(m_dir.string()), (std::vector<std::string>{cafe, sued, ost}));
+}
+
 TEST_F(LobbyDataTest, SavedGamesAreFoldersWithAReadableStateFile)
 {
     MakeSave("Six", 5);
