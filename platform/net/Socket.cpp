@@ -176,6 +176,24 @@ bool UdpSocket::SetReceiveTimeout(int milliseconds)
     return true;
 }
 
+bool UdpSocket::SetReceiveBufferSize(int bytes)
+{
+    if (bytes <= 0)
+        return Fail(EINVAL);
+    return SetIntOption(SOL_SOCKET, SO_RCVBUF, bytes);
+}
+
+int UdpSocket::ReceiveBufferSize()
+{
+    if (m_fd < 0)
+        return Fail(EBADF), -1;
+    int bytes = 0;
+    socklen_t len = sizeof bytes;
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, &len) != 0)
+        return Fail(errno), -1;
+    return bytes;
+}
+
 int UdpSocket::SendTo(const SocketAddress& to, const void* data, int length)
 {
     if (m_fd < 0)

@@ -63,6 +63,10 @@ public:
     bool SetMulticastInterface(uint32_t interfaceAddress);
     // Receive calls fail with EAGAIN after this many milliseconds; 0 waits without limit.
     bool SetReceiveTimeout(int milliseconds);
+    // Asks for a receive buffer of `bytes` (SO_RCVBUF). The system may give less (Linux caps the request at
+    // net.core.rmem_max, then doubles it for its bookkeeping): ReceiveBufferSize tells what it gave, or -1.
+    bool SetReceiveBufferSize(int bytes);
+    int ReceiveBufferSize();
 
     // Sends one datagram; bytes sent or -1.
     int SendTo(const SocketAddress& to, const void* data, int length);

@@ -42,7 +42,20 @@ CMultiCastReceiver::CMultiCastReceiver(uint32_t groupAddress, int port, uint32_t
         m_socket.Close();
         return;
     }
+    RaiseReceiveBuffer();
     good = 1;
+}
+
+void CMultiCastReceiver::RaiseReceiveBuffer()
+{
+    // The default buffer holds about 48 of the simulator's datagrams: a longer burst lost its newest ones.
+    // SO_RCVBUFFORCE would pass net.core.rmem_max only with privileges; the administrator's bound is kept.
+    if (!m_socket.SetReceiveBufferSize(kReceiveBufferAsked))
+        RelayPrintf("\nCMultiCastReceiver: SO_RCVBUF failed; %s \n", SocketErrorText(m_socket.LastError()));
+    m_nReceiveBuffer = m_socket.ReceiveBufferSize();
+    if (m_nReceiveBuffer >= 0 && m_nReceiveBuffer / 2 < kReceiveBufferAsked)
+        RelayPrintf("CMultiCastReceiver: receive buffer %d bytes, about %d datagrams (net.core.rmem_max bounds it)\n",
+                    m_nReceiveBuffer, m_nReceiveBuffer / kDatagramFootprint);
 }
 
 CMultiCastReceiver::~CMultiCastReceiver()

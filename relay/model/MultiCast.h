@@ -6,6 +6,12 @@
 
 #include <cstdint>
 
+// The receive buffer the receiver asks for: Linux doubles it for its bookkeeping and counts a 2,048-byte
+// datagram as about kDatagramFootprint bytes, so a burst of about 3,850 datagrams fits. net.core.rmem_max
+// bounds what it gives.
+constexpr int kReceiveBufferAsked = 8 << 20;
+constexpr int kDatagramFootprint = 4352;
+
 // Joins a multicast group on a port and receives its datagrams, those of other groups on the port not included.
 // `good` is 1 once the group is joined.
 class CMultiCastReceiver {
@@ -22,6 +28,8 @@ public:
     int receive(char* buffer, int size);
     // Whether a datagram is waiting, so that receive would return at once.
     bool datagramWaiting();
+    // The receive buffer the system gave, in its own count (twice what it granted on Linux); -1 when unknown.
+    int receiveBufferBytes() const { return m_nReceiveBuffer; }
     void Close();
 
     int ReceiveFrame(unsigned char* out, int* frameNumber, const unsigned char* packet, int length)
@@ -42,7 +50,10 @@ public:
     int32_t good = 0;
 
 private:
+    void RaiseReceiveBuffer();
+
     int m_nErrorCode = 0;
+    int m_nReceiveBuffer = -1;
     CFrameReassembly m_frames;
     int m_nPort = 0;
     uint32_t m_nGroupAddress = 0;

@@ -8,6 +8,7 @@
 #include "relay/model/L3Settings.h"
 #include "relay/model/MultiCast.h"
 #include "relay/model/NetSupport.h"
+#include "relay/model/PositionWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,31 +56,46 @@ void TakeAndPrint(CRelayState& state, int result)
     RelayPrintf("XPos: %f YPos: %f \n", double(state.lastX), double(state.lastY));
 }
 
+// Prints once that the file cannot be written, when the writer newly met a failure.
+void ReportWriteFailure(CPositionWriter& writer)
+{
+    if (writer.TakeNewFailure())
+        RelayPrintf("Cannot write %s\n", writer.Path().c_str());
+}
+
 } // namespace
 
-void RelayPass(CRelayState& state, const RelayReceive& receive, const std::string& outputPath)
+void RelayPass(CRelayState& state, const RelayReceive& receive, CPositionWriter& writer)
 {
     TakeAndPrint(state, receive ? receive(state.receiveBuf.data(), kDatagramSize, false) : 0);
-    // One rewrite per datagram fell behind a fast sender: the receive buffer filled, the newest datagrams were
-    // dropped and the file stopped on an older position.
+    // Taking what is waiting first wakes the writer once for a burst, not once for each datagram.
     for (int taken = 1; receive && taken < kMostDatagramsPerPass; ++taken) {
         int result = receive(state.receiveBuf.data(), kDatagramSize, true);
         if (result == kNothingWaiting)
             break;
         TakeAndPrint(state, result);
     }
-    bool written = WritePositionFile(outputPath, state.lastX, state.lastY);
-    if (!written && !state.m_bWriteFailed)
-        RelayPrintf("Cannot write %s\n", outputPath.c_str());
-    state.m_bWriteFailed = !written;
+    // A write here stalled the receive with the disk: while a frozen folder held it, the receive buffer filled,
+    // the kernel dropped the newest datagrams and the file stayed on an older position after the thaw.
+    writer.Hand(state.lastX, state.lastY);
+    ReportWriteFailure(writer);
+}
+
+int RunRelay(CRelayState& state, const RelayReceive& receive, CPositionWriter& writer,
+             const std::function<bool()>& stop)
+{
+    while (!(stop && stop()))
+        RelayPass(state, receive, writer);
+    writer.Finish();
+    ReportWriteFailure(writer);
+    return 0;
 }
 
 int RunRelay(CRelayState& state, const RelayReceive& receive, const std::string& outputPath,
              const std::function<bool()>& stop)
 {
-    while (!(stop && stop()))
-        RelayPass(state, receive, outputPath);
-    return 0;
+    CPositionWriter writer(outputPath);
+    return RunRelay(state, receive, writer, stop);
 }
 
 namespace {
@@ -116,5 +132,9 @@ int PelmoraMain(const std::string& folder, const CRelayOptions& options)
             return kNothingWaiting;
         return receiver.receive(buffer, size);
     };
-    return RunRelay(state, receive, platform::JoinPath(folder, "L3_XY_FILE"), options.stop);
+    CPositionWriter writer(platform::JoinPath(folder, "L3_XY_FILE"));
+    std::function<bool()> stop;
+    if (options.stop)
+        stop = [&options, &writer] { return options.stop(writer); };
+    return RunRelay(state, receive, writer, stop);
 }

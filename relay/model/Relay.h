@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class CPositionWriter;
+
 constexpr int kDatagramSize = 2048;
 constexpr int kReceiveBufferSize = 8192;
 constexpr int kPositionXOffset = 528;
@@ -18,7 +20,6 @@ struct CRelayState {
     bool m_bHaveDatagram = false;
     float lastX = kStartPosition;
     float lastY = kStartPosition;
-    bool m_bWriteFailed = false;
 };
 
 // Receives into a buffer of `size` bytes: the datagram's length, or -1 on an error (a datagram longer than
@@ -26,8 +27,8 @@ struct CRelayState {
 using RelayReceive = std::function<int(char* buffer, int size, bool waitingOnly)>;
 constexpr int kNothingWaiting = -2;
 
-// Most datagrams one pass takes before it rewrites the file, so a sender faster than the relay still sees it
-// rewritten.
+// Most datagrams one pass takes before it hands the newest position to the writer, so a sender faster than
+// the relay still sees the file rewritten.
 constexpr int kMostDatagramsPerPass = 256;
 
 // Takes a receive result whose bytes are in state.receiveBuf: exactly 2,048 bytes become the last datagram
@@ -43,16 +44,21 @@ std::string FormatPosition(float x, float y);
 bool WritePositionFile(const std::string& path, float x, float y);
 
 // One pass of the loop: receive (result 0 without a receiver), take and print; take and print the datagrams
-// that are waiting behind it too; then rewrite the file once, with the newest position.
-void RelayPass(CRelayState& state, const RelayReceive& receive, const std::string& outputPath);
+// that are waiting behind it too; then hand the newest position to the writer, which rewrites the file on its
+// own thread, and print a write failure it newly met.
+void RelayPass(CRelayState& state, const RelayReceive& receive, CPositionWriter& writer);
 
-// Runs passes until `stop` says so (an empty hook never stops). Returns the exit code, 0.
+// Runs passes until `stop` says so (an empty hook never stops), then finishes the writer: the file is left
+// whole, on the newest position. Returns the exit code, 0.
+int RunRelay(CRelayState& state, const RelayReceive& receive, CPositionWriter& writer,
+             const std::function<bool()>& stop);
+// The same with a writer of its own on `outputPath`.
 int RunRelay(CRelayState& state, const RelayReceive& receive, const std::string& outputPath,
              const std::function<bool()>& stop);
 
 struct CRelayOptions {
-    std::function<bool()> stop; // asked before every pass; empty: run until killed
-    int receiveTimeoutMs = 0;   // 0: receive waits without limit
+    std::function<bool(CPositionWriter&)> stop; // asked before every pass; empty: run until killed
+    int receiveTimeoutMs = 0;                   // 0: receive waits without limit
 };
 
 // The whole program on a folder: read "L3.ini", join the group, relay into "L3_XY_FILE". Settings that cannot

@@ -4,8 +4,10 @@
 #include "platform/net/PrivateNetwork.h"
 #include "relay/model/MultiCast.h"
 #include "relay/model/NetSupport.h"
+#include "relay/model/PositionWriter.h"
 #include "relay/model/Relay.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -38,8 +40,9 @@ TEST_F(EndToEnd, RelayWritesWhatTheSimulatorSends)
         CRelayOptions options;
         options.receiveTimeoutMs = 5000; // a lost datagram fails the step instead of hanging
         // Asked before each pass: check what the last pass wrote, then send the next datagram.
-        options.stop = [&] {
+        options.stop = [&](CPositionWriter& writer) {
             if (call > 0) {
+                EXPECT_TRUE(writer.WaitDone(5000));
                 EXPECT_EQ(ReadFileText(PathIn("L3_XY_FILE")), steps[call - 1].file) << "after datagram " << call;
             }
             if (call == steps.size())
@@ -62,30 +65,55 @@ TEST_F(EndToEnd, ABurstEndsOnItsLastPosition)
 {
     RUN_IN_PRIVATE_NETWORK([this] {
         WriteText("L3.ini", std::string("Address ") + kGroup + "\nPort " + std::to_string(kPort) + "\n");
+        // The receive buffer is as large as the system allows: the one asked for, or net.core.rmem_max (Linux
+        // gives twice the size granted).
+        const long allowed =
+            2 * std::min(long(kReceiveBufferAsked), std::stol(ReadFileText("/proc/sys/net/core/rmem_max")));
+        {
+            CMultiCastReceiver probe(IPStringToLong(kGroup), kPort + 1, 0, 0, 0);
+            ASSERT_EQ(probe.good, 1) << Console();
+            EXPECT_GE(probe.receiveBufferBytes(), allowed);
+        }
+        // 600 datagrams sent at once, before the relay reads, where the system's bound leaves room (the default
+        // buffer held about 48); else as many as half of that room holds.
+        const int burst = int(std::min(600L, allowed / (2 * kDatagramFootprint)));
+        ClearConsole();
         CMultiCastSender sender(IPStringToLong(kGroup), kPort, 0, 1, 0, 0);
         ASSERT_EQ(sender.good, 1) << Console();
-        constexpr int kBurst = 20;
         int passes = 0;
         CRelayOptions options;
         options.receiveTimeoutMs = 5000;
         // The whole burst goes out before the first pass; passes go on until every datagram is printed.
-        options.stop = [&] {
-            for (int i = 1; passes == 0 && i <= kBurst; ++i) {
-                std::vector<char> d = MakeDatagram(2048, float(i), 0.0f);
-                EXPECT_TRUE(sender.Send(d.data(), int(d.size()))) << sender.errorCode();
+        options.stop = [&](CPositionWriter&) {
+            if (passes == 0) {
+                // Only a receive buffer smaller than asked for is told, on one line.
+                const std::string start = Console();
+                EXPECT_TRUE(start.empty() || (start.rfind("CMultiCastReceiver: receive buffer ", 0) == 0 &&
+                                              start.find('\n') == start.size() - 1))
+                    << start;
+                ClearConsole();
+                for (int i = 1; i <= burst; ++i) {
+                    std::vector<char> d = MakeDatagram(2048, float(i), 0.0f);
+                    EXPECT_TRUE(sender.Send(d.data(), int(d.size()))) << sender.errorCode();
+                }
             }
-            const std::string last = "XPos: " + std::to_string(kBurst) + ".000000 YPos: 0.000000 \n";
+            const std::string last = "XPos: " + std::to_string(burst) + ".000000 YPos: 0.000000 \n";
             return Console().find(last) != std::string::npos || Console().find("error") != std::string::npos ||
-                   passes++ == kBurst;
+                   passes++ == burst;
         };
         EXPECT_EQ(PelmoraMain(Folder(), options), 0);
-        EXPECT_EQ(ReadFileText(PathIn("L3_XY_FILE")), FormatPosition(float(kBurst), 0.0f)) << Console();
-        // One pass took what had come, not one datagram each.
-        EXPECT_LT(passes, kBurst);
+        EXPECT_EQ(ReadFileText(PathIn("L3_XY_FILE")), FormatPosition(float(burst), 0.0f)) << Console();
+        // A pass took what had come, not one datagram each.
+        EXPECT_LE(passes, burst / kMostDatagramsPerPass + 1);
+        // Every datagram printed, in order.
         std::string expected;
-        for (int i = 1; i <= kBurst; ++i)
+        for (int i = 1; i <= burst; ++i)
             expected += "XPos: " + std::to_string(i) + ".000000 YPos: 0.000000 \n";
-        EXPECT_EQ(Console(), expected);
+        const std::string console = Console();
+        const auto differ = std::mismatch(console.begin(), console.end(), expected.begin(), expected.end()).first;
+        EXPECT_TRUE(console == expected) << "the console differs from the "
+                                         << std::count(console.begin(), differ, '\n') + 1
+                                         << "th line on: " << console.substr(size_t(differ - console.begin()), 120);
     });
 }
 
@@ -128,7 +156,7 @@ TEST_F(EndToEnd, APortInUseEndsTheProgram)
         ASSERT_TRUE(holder.Open() && holder.Bind(platform::net::kAnyAddress, 0));
         WriteText("L3.ini", std::string("Address ") + kGroup + "\nPort " + std::to_string(holder.LocalPort()) + "\n");
         CRelayOptions options;
-        options.stop = [] { return true; };
+        options.stop = [](CPositionWriter&) { return true; };
         EXPECT_EQ(PelmoraMain(Folder(), options), 1);
         EXPECT_EQ(Console(), "CMultiCastReceiver bind() error: EADDRINUSE (98)\nError Creating Multicast Socket\n");
     });

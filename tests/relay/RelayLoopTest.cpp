@@ -2,14 +2,20 @@
 #include "RelayFixture.h"
 
 #include "platform/system/FileLayer.h"
+#include "relay/model/PositionWriter.h"
 #include "relay/model/Relay.h"
 #include "tests/support/SafeWriteCheck.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -32,6 +38,68 @@ struct ScriptedReceive {
         std::memcpy(buffer, d.data(), std::min(d.size(), size_t(size)));
         return int(d.size()) > size ? -1 : int(d.size());
     }
+};
+
+// Generous bound on waits for the writer thread: reached only when something is wrong.
+constexpr int kBoundMs = 10000;
+
+// Records like its base; while stalled, a write stops at its sync, as on a frozen file system, until released.
+// The stop is bounded, so that a loop that waits on the write itself fails the test instead of hanging it.
+class CStallingFileLayer : public platform::CRecordingFileLayer {
+public:
+    void Stall()
+    {
+        std::lock_guard<std::mutex> lock(m_stallMutex);
+        m_bStalled = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_stallMutex);
+            m_bStalled = false;
+        }
+        m_cv.notify_all();
+    }
+    // Waits until a write is held at its sync; false when none came within the bound.
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_stallMutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(kBoundMs), [this] { return m_nHeld > 0; });
+    }
+    bool TimedOut() const
+    {
+        std::lock_guard<std::mutex> lock(m_stallMutex);
+        return m_bTimedOut;
+    }
+    int Renames() const
+    {
+        const auto calls = Calls();
+        return int(
+            std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("rename ", 0) == 0; }));
+    }
+
+    bool SyncFile(FILE* file) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_stallMutex);
+            if (m_bStalled) {
+                ++m_nHeld;
+                m_cv.notify_all();
+                if (!m_cv.wait_for(lock, std::chrono::milliseconds(kBoundMs), [this] { return !m_bStalled; })) {
+                    m_bTimedOut = true;
+                    m_bStalled = false;
+                }
+            }
+        }
+        return CRecordingFileLayer::SyncFile(file);
+    }
+
+private:
+    mutable std::mutex m_stallMutex;
+    std::condition_variable m_cv;
+    bool m_bStalled = false;
+    bool m_bTimedOut = false;
+    int m_nHeld = 0;
 };
 
 // A stop hook that lets `passes` passes run.
@@ -62,6 +130,60 @@ TEST_F(RelayLoop, WholeDatagramWritesTheExactText)
     EXPECT_EQ(ReadFileText(out), "1.500000,-2.250000");
     EXPECT_EQ(Console(), "XPos: 1.500000 YPos: -2.250000 \n");
     EXPECT_FALSE(std::filesystem::exists(out + ".tmp"));
+}
+
+TEST_F(RelayLoop, AStalledWriteHoldsUpNoReceiveAndTheNewestPositionFollows)
+{
+    // Four seconds of a simulator at 60 a second come while the first write is held; then the simulator stops.
+    // The file then ends on the last position sent, with no further datagram: either the loop waits for the
+    // writer, or it stops while the write is still held and the writer finishes on the way out.
+    constexpr int kSent = 240;
+    for (bool stopWhileHeld : {false, true}) {
+        SCOPED_TRACE(stopWhileHeld ? "stopped while held" : "released, then stopped");
+        ClearConsole();
+        const std::string out = PathIn("L3_XY_FILE");
+        std::filesystem::remove(out);
+        CStallingFileLayer layer;
+        platform::CFileLayerScope scope(layer);
+        ScriptedReceive script;
+        CRelayState state;
+        CPositionWriter writer(out);
+        std::thread releaser;
+        int sent = 0;
+        layer.Stall();
+        auto stop = [&] {
+            if (sent == 1) { // the first position's write is held
+                EXPECT_TRUE(layer.WaitHeld());
+            }
+            if (sent < kSent) {
+                ++sent;
+                script.datagrams.push_back(MakeDatagram(kDatagramSize, float(sent), float(-sent)));
+                return false;
+            }
+            EXPECT_EQ(ReadFileText(out), "<missing>");
+            if (stopWhileHeld) {
+                releaser = std::thread([&layer] { layer.Release(); });
+                return true;
+            }
+            layer.Release();
+            EXPECT_TRUE(writer.WaitDone(kBoundMs));
+            EXPECT_EQ(ReadFileText(out), FormatPosition(float(kSent), float(-kSent)));
+            return true;
+        };
+        RunRelay(state, std::ref(script), writer, stop);
+        if (releaser.joinable())
+            releaser.join();
+        EXPECT_FALSE(layer.TimedOut()) << "the loop waited on the held write";
+        // Every datagram was received and printed while the write was held.
+        EXPECT_EQ(script.calls, kSent);
+        EXPECT_NE(Console().find("XPos: 240.000000 YPos: -240.000000 \n"), std::string::npos);
+        EXPECT_EQ(ReadFileText(out), FormatPosition(float(kSent), float(-kSent)));
+        // The held write ended whole, then the newest position was written once: no write for each datagram
+        // handed meanwhile, and no temporary left behind.
+        EXPECT_EQ(layer.Renames(), 2);
+        EXPECT_TRUE(fixtures::WroteSafely(layer.Calls(), out));
+        EXPECT_EQ(platform::RealFileLayer().ListFolder(Folder()), std::vector<std::string>{"L3_XY_FILE"});
+    }
 }
 
 TEST_F(RelayLoop, OtherSizesKeepThePreviousPosition)
@@ -209,7 +331,7 @@ TEST_F(RelayLoop, NoReceiverEndsTheProgram)
             WriteText("L3.ini", c.ini);
         ClearConsole();
         CRelayOptions options;
-        options.stop = [] {
+        options.stop = [](CPositionWriter&) {
             ADD_FAILURE() << "the loop must not start";
             return true;
         };
