@@ -288,4 +288,70 @@ TEST_F(LeaveTest, ALeaveOverAStalledLinkIsBoundedAndTellsTheLinesThatDidNotGo)
     }
 }
 
+// Right as Ann, Bob and Cid leave with lines just typed, their links fall silent for 8 s (a drop of a few seconds
+// lasts that long before TCP resends), well within the liveness limit. The leaves keep trying, the window saying they
+// still try to reach the host and for how long more; Cid presses Escape meanwhile and is gone at once, told of his
+// lines. Once the links are back, Ann's and Bob's lines reach the host and Dan in order before each has left the
+// game, and neither is told of a line. (The leave gave up after 5 s without headway: every leaver lost lines.)
+TEST_F(LeaveTest, ALinkSilentForSecondsAsPlayersLeaveCostsThemNoLine)
+{
+    constexpr uint32_t kSilentMs = 8000;
+    const auto [pAnn, pBob, pCid] = JoinThroughRelays();
+    Player &host = *m_players.front(), &ann = *pAnn, &bob = *pBob, &cid = *pCid;
+    Player& dan = Join("Dan");
+    ASSERT_TRUE(IntoPlay());
+    platform::ClearRecordedMessages();
+    ASSERT_GT(ann.G().m_pSession->LeaveBoundMs(), kSilentMs);
+
+    HoldRelays(true);
+    const std::vector<std::string> anns = Numbered("Ann as the link drops", 5);
+    const std::vector<std::string> bobs = Numbered("Bob as the link drops", 4);
+    for (const std::string& line : anns)
+        Type(ann, line);
+    for (const std::string& line : bobs)
+        Type(bob, line);
+    for (const std::string& line : Numbered("Cid as the link drops", 3))
+        Type(cid, line);
+    ExitByPrompt(ann);
+    EXPECT_TRUE(bob.G().OnQuitMessage());
+    ExitByPrompt(cid);
+    for (uint32_t t = 0; t < kSilentMs / 2; t += 20)
+        Tick();
+    for (Player* p : {&ann, &bob})
+        EXPECT_TRUE(p->G().IsLeaving());
+    const std::string still = "Still trying to reach the host with your last ";
+    const std::string more = " s more at most. Esc leaves at once.";
+    for (const auto& [p, lines] : {std::pair{&ann, "5 lines, "}, std::pair{&bob, "4 lines, "}}) {
+        const std::string text = p->G().LeavingText();
+        EXPECT_EQ(text.rfind(still + lines, 0), 0u) << text;
+        EXPECT_EQ(text.size() - text.rfind(more), more.size()) << text;
+    }
+    cid.G().OnKeyDown(kVkEscape, 3);
+    EXPECT_FALSE(cid.G().IsLeaving());
+    EXPECT_FALSE(cid.G().m_pSession);
+    ASSERT_EQ(LeaveBoxes().size(), 1u);
+    EXPECT_NE(LeaveBoxes()[0].text.find("Cid as the link drops 2"), std::string::npos);
+
+    for (uint32_t t = kSilentMs / 2; t < kSilentMs; t += 20)
+        Tick();
+    for (Player* p : {&ann, &bob})
+        EXPECT_TRUE(p->G().IsLeaving());
+    HoldRelays(false);
+    ASSERT_TRUE(UntilGone(ann, kGoodLinkLeaveMs));
+    ASSERT_TRUE(UntilGone(bob, kGoodLinkLeaveMs));
+    ASSERT_TRUE(Settle([&] {
+        for (Player* p : {&host, &dan})
+            if (!p->CountLines("Ann has left the game") || !p->CountLines("Bob has left the game"))
+                return false;
+        return true;
+    }));
+    for (Player* p : {&host, &dan}) {
+        ExpectInOrderBefore(Log(*p), anns, "Ann has left the game");
+        ExpectInOrderBefore(Log(*p), bobs, "Bob has left the game");
+    }
+    ExpectInOrderBefore(LogFile(host), anns, "Ann has left the game");
+    ExpectInOrderBefore(LogFile(host), bobs, "Bob has left the game");
+    EXPECT_EQ(LeaveBoxes().size(), 1u);
+}
+
 } // namespace
