@@ -1,5 +1,6 @@
 // Leaving a network game: the loop runs on while the player's last lines go out and the connections close, the
-// window saying so once the wait is felt; what did not go is told before the window closes.
+// window saying so once the wait is felt, and that it still tries once headway stops; what did not go is told before
+// the window closes.
 #include "game/app/Game.h"
 
 #include "core/display/CDisplay.h"
@@ -17,6 +18,8 @@ constexpr uint32_t kLeaveDrawMs = 33;
 constexpr uint32_t kLeaveFeltMs = 250;
 // The longest the loop rests while leaving (the session's threads cannot wake it).
 constexpr uint32_t kLeavePollMs = 5;
+// A leave without headway this long says it is still trying, and for how long more.
+constexpr uint32_t kLeaveStillTellMs = 2000;
 // Lines of their own a leaving player is told of in the box; the rest are counted.
 constexpr size_t kToldMost = 12;
 
@@ -104,12 +107,22 @@ std::string CGame::LeavingText()
 {
     if (!m_pSession)
         return {};
-    if (m_pSession->LeaveState() == CNetGameSession::ELeave::Lines) {
-        const size_t left = m_pSession->LinesNotThrough();
-        return "Sending your last " + std::string(left == 1 ? "line" : std::to_string(left) + " lines") +
-               " to the other players before you leave. Esc leaves at once.";
+    const CNetGameSession::CLeaveProgress leave = m_pSession->LeaveProgress();
+    const bool lines = leave.eState == CNetGameSession::ELeave::Lines && leave.nLines > 0;
+    const std::string count = leave.nLines == 1 ? "line" : std::to_string(leave.nLines) + " lines";
+    if (leave.uStillMs < kLeaveStillTellMs || leave.nPeers == 0) {
+        if (lines)
+            return "Sending your last " + count + " to the other players before you leave. Esc leaves at once.";
+        return "Leaving the game. Esc leaves at once.";
     }
-    return "Leaving the game. Esc leaves at once.";
+    // No headway for a while: the link is down or slow, and the leave keeps trying until the liveness limit.
+    const std::string who = m_pSession->GetClientConnection() ? "the host"
+                            : leave.nPeers == 1               ? "1 player"
+                                                              : std::to_string(leave.nPeers) + " players";
+    const std::string more = std::to_string((leave.uGivesUpInMs + 999) / 1000) + " s more at most";
+    if (lines)
+        return "Still trying to reach " + who + " with your last " + count + ", " + more + ". Esc leaves at once.";
+    return "Still trying to reach " + who + " before you leave, " + more + ". Esc leaves at once.";
 }
 
 void CGame::DrawLeaving()

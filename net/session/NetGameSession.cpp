@@ -249,18 +249,29 @@ size_t CNetGameSession::WaitingLines()
 
 void CNetGameSession::SendWaitingLines()
 {
-    std::vector<CTextPacer::Packet> due, lost;
+    std::vector<CTextPacer::Packet> due, unsure, lost;
     {
         std::lock_guard<std::mutex> guard(m_textLock);
         if (m_textPacer.Waiting() == 0)
             return;
-        if (!IsClientConnectionUp())
+        const uint32_t now = Now();
+        if (!IsClientConnectionUp()) {
+            // A leave tells the lines in the order they were typed: those on their way went first.
+            if (m_eLeave != ELeave::Staying)
+                unsure = m_textPacer.TakeOnTheirWay();
             lost = m_textPacer.TakeAll();
-        else
-            due = m_textPacer.TakeDue(Now(), Liveness().uSilenceMs);
+        } else {
+            // A line not back within the liveness limit no longer holds the others, but a leave waits on: what does
+            // not come back by its end is told.
+            if (m_eLeave == ELeave::Staying)
+                m_textPacer.GiveUpStale(now, Liveness().uSilenceMs);
+            due = m_textPacer.TakeDue(now);
+        }
     }
     for (const auto& packet : due)
         SendPacket(kSendToAll, packet);
+    for (const auto& packet : unsure)
+        TellLine(kLineUnsureLeft, packet);
     for (const auto& packet : lost)
         TellLine(kLineNotSentLost, packet);
 }

@@ -177,13 +177,22 @@ public:
 
     // Leaving the game, on the window thread. A client's waiting lines go on leaving at their pace (so the host's
     // allowance takes them) until the host has passed each on; then the quit goes, and every connection closes once
-    // what is queued for it is sent and read. Lines that make no headway for kLeaveStallMs are given up and told; the
-    // close takes at most kLeaveCloseMs.
+    // what is queued for it is sent and read. Each wait lasts as long as the liveness rule keeps a silent peer
+    // (LeaveBoundMs): lines that make no headway for that long are given up and told, and the close takes that long
+    // at most.
     enum class ELeave { Staying, Lines, Closing, Left };
-    static constexpr uint32_t kLeaveStallMs = 5000;
-    static constexpr uint32_t kLeaveCloseMs = 2000;
     static constexpr const char* kLineNotSentLeft = "Your line was not sent before you left: ";
     static constexpr const char* kLineUnsureLeft = "Your line may not have reached the others before you left: ";
+    // Where a leave stands, for the window.
+    struct CLeaveProgress {
+        ELeave eState = ELeave::Staying;
+        size_t nLines = 0;         // the player's lines not through yet
+        int nPeers = 0;            // connections still open
+        uint32_t uStillMs = 0;     // since the last headway (a line through, or the close begun)
+        uint32_t uGivesUpInMs = 0; // until this wait is given up without headway
+    };
+    // How long a leave waits without headway: as long as a silent peer keeps its place.
+    uint32_t LeaveBoundMs() const { return Liveness().uSilenceMs; }
     void BeginLeave();
     // One step: applies what came (lines, joins and leaves; game packets are dropped), sends the lines due, and moves
     // on once the lines are through or stalled, or once the connections have closed.
@@ -195,6 +204,7 @@ public:
     size_t LinesNotThrough();
     // What the player was told of their lines that did not go, since the leave began.
     const std::vector<std::string>& LeaveNotices() const { return m_aLeaveNotices; }
+    CLeaveProgress LeaveProgress();
 
     // Puts a received session packet through the same check and queue as one from the wire (tests, fuzzing).
     void PushInbound(const std::vector<uint8_t>& packet);
@@ -263,8 +273,7 @@ private:
     // Leaving (window thread).
     ELeave m_eLeave = ELeave::Staying;
     size_t m_nLeaveLeft = 0;    // lines not through at the last headway
-    uint32_t m_uLeaveMoved = 0; // when a line last came back (or the leave began)
-    uint32_t m_uLeaveClosing = 0;
+    uint32_t m_uLeaveMoved = 0; // when a line last came back (or the leave began, or its close)
     std::vector<std::string> m_aLeaveNotices;
 };
 

@@ -1,6 +1,9 @@
 // Leaving a game: a client's last lines go out at their pace until the host has them, then the quit, then every
-// connection closes once what is queued for it has been sent and read.
+// connection closes once what is queued for it has been sent and read. Each wait lasts as long as the liveness rule
+// keeps a silent peer, so a link that comes back within it costs no line.
 #include "net/session/NetGameSession.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -43,11 +46,13 @@ CNetGameSession::ELeave CNetGameSession::StepLeave()
             m_nLeaveLeft = left;
             m_uLeaveMoved = now;
         }
-        if (left == 0 || !IsClientConnectionUp() || now - m_uLeaveMoved >= kLeaveStallMs)
+        // (The old leave gave up after 5 s without headway: a link back after a drop of a few seconds had not
+        // resent yet, and the lines were lost.)
+        if (left == 0 || !IsClientConnectionUp() || now - m_uLeaveMoved >= LeaveBoundMs())
             CloseForLeave();
     }
     if (m_eLeave == ELeave::Closing &&
-        (!ConnectionsOpen() || Now() - m_uLeaveClosing > kLeaveCloseMs + kLeaveCloseSlackMs))
+        (OpenConnections() == 0 || Now() - m_uLeaveMoved > LeaveBoundMs() + kLeaveCloseSlackMs))
         m_eLeave = ELeave::Left;
     return m_eLeave;
 }
@@ -56,8 +61,8 @@ void CNetGameSession::CloseForLeave()
 {
     // The quit goes behind the last line; the host sees the close after both.
     SendQuit();
-    EndConnections(kLeaveCloseMs);
-    m_uLeaveClosing = Now();
+    EndConnections(LeaveBoundMs());
+    m_uLeaveMoved = Now();
     m_eLeave = ELeave::Closing;
 }
 
@@ -70,4 +75,17 @@ void CNetGameSession::LeaveNow()
     if (m_eLeave == ELeave::Lines)
         SendQuit();
     m_eLeave = ELeave::Left;
+}
+
+CNetGameSession::CLeaveProgress CNetGameSession::LeaveProgress()
+{
+    CLeaveProgress progress;
+    progress.eState = m_eLeave;
+    if (m_eLeave != ELeave::Lines && m_eLeave != ELeave::Closing)
+        return progress;
+    progress.nLines = m_eLeave == ELeave::Lines ? LinesNotThrough() : 0;
+    progress.nPeers = OpenConnections();
+    progress.uStillMs = Now() - m_uLeaveMoved;
+    progress.uGivesUpInMs = LeaveBoundMs() - std::min(progress.uStillMs, LeaveBoundMs());
+    return progress;
 }

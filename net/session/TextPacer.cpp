@@ -11,10 +11,14 @@ bool CTextPacer::Add(Packet packet)
     return true;
 }
 
-std::vector<CTextPacer::Packet> CTextPacer::TakeDue(uint32_t now, uint32_t giveUpMs)
+void CTextPacer::GiveUpStale(uint32_t now, uint32_t giveUpMs)
 {
     while (!m_aOnTheirWay.empty() && now - m_aOnTheirWay.front().uAt >= giveUpMs)
         m_aOnTheirWay.pop_front();
+}
+
+std::vector<CTextPacer::Packet> CTextPacer::TakeDue(uint32_t now)
+{
     // A clock set back counts as no time.
     m_rate.Advance(now, 0);
     std::vector<Packet> due;

@@ -26,9 +26,11 @@ public:
 
     // Adds a line (its whole packet) behind the waiting ones; false, and nothing kept, when too many wait.
     bool Add(Packet packet);
-    // Takes the lines that may go at `now`, in order, and counts them on their way. Lines on their way for
-    // `giveUpMs` or more are given up first.
-    std::vector<Packet> TakeDue(uint32_t now, uint32_t giveUpMs);
+    // Lines on their way for `giveUpMs` or more no longer count (none is told: a leave, which tells each, does not
+    // call it).
+    void GiveUpStale(uint32_t now, uint32_t giveUpMs);
+    // Takes the lines that may go at `now`, in order, and counts them on their way.
+    std::vector<Packet> TakeDue(uint32_t now);
     // Takes every waiting line, whatever the pace (the lines cannot go).
     std::vector<Packet> TakeAll();
     // Takes the lines on their way that have not come back (the player leaves without them), oldest first.

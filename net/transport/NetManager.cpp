@@ -511,14 +511,12 @@ void CNetManager::EndConnections(uint32_t graceMs)
         connection->EndAfterSent(graceMs);
 }
 
-bool CNetManager::ConnectionsOpen() const
+int CNetManager::OpenConnections() const
 {
-    if (m_pClient && m_pClient->HasThreads())
-        return true;
+    int open = m_pClient && m_pClient->HasThreads() ? 1 : 0;
     for (const auto& connection : m_aTable)
-        if (connection->HasThreads())
-            return true;
-    return false;
+        open += connection->HasThreads() ? 1 : 0;
+    return open;
 }
 
 void CNetManager::OnPlayerInfo(const std::string& name, int32_t id)

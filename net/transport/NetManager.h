@@ -140,10 +140,11 @@ public:
     // Ends a connection from any thread for going over a queue's limit.
     void EndOverLimit(int32_t id);
     // Leaving: takes no new connection and tells no loss; every connection takes nothing more, sends what is queued,
-    // then closes once its peer has read it (after `graceMs` whatever is left). ConnectionsOpen says when all have.
+    // then closes once its peer has read it (after `graceMs` whatever is left, or sooner when the peer is silent
+    // past the liveness limit). OpenConnections says when all have.
     void EndConnections(uint32_t graceMs);
-    // Whether a connection's threads still run.
-    bool ConnectionsOpen() const;
+    // The connections whose threads still run.
+    int OpenConnections() const;
 
     // Called on the connection threads.
     void Dispatch(const uint8_t* frame, int32_t length, int32_t connectionId, NetPlayer& connection);

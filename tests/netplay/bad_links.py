@@ -23,14 +23,15 @@ With --silent-chat, another game instead (check_chat_through_silence): a host, A
 (delayed, never stalled) silent both ways for 25 s while Bob and the host each type a line every 2.5 s. Checked:
 every one of those lines shows once, in order, on every machine and in every "ZR-Log.txt", no one is told a line
 was not sent or passed on, no one leaves, and every process exits 0. Then Bob types eight lines in about a second
-and leaves at once: each shows once, in order, on the host and on Ann before "Bob has left the game", and the host's
-"ZR-Log.txt" holds them before that line too.
+and leaves at once, his link dropping for 3.5 s as he types the last (silent until TCP would resend, 6.2 s): his
+program is still leaving when the link comes back, each line shows once, in order, on the host and on Ann before "Bob
+has left the game", the host's "ZR-Log.txt" holds them before that line too, and Bob is told of no line.
 
 With --resume, a saved game resumed by a host with eight clients over stalling links instead (bad_links_resume.py
 says what it plays and checks; about five minutes).
 
 Not run by CTest: the silence alone takes 30 s to be noticed, and the called vehicles' trip and wait make a run
-last about four minutes (the --silent-chat game about 35 s). Run it by hand after a build (--seed repeats the
+last about four minutes (the --silent-chat game about 50 s). Run it by hand after a build (--seed repeats the
 relays' choices, not the processes' timing):
     tests/netplay/bad_links.py --netplay build/tests/netplay/zr-netplay --make-data build/tools/make-demo-data \\
         --source data [--seed N] [--keep DIR] [--silent-chat | --resume]
@@ -532,6 +533,10 @@ def read_log(path):
 SILENT_CHAT_LINES = 10  # lines each of Bob and the host type while Bob's link is silent, one every 2.5 s
 SILENT_CHAT_SILENCE = 25.0  # seconds
 LEAVING_LINES = 8  # lines Bob types in about a second just before he leaves
+# Bob's link drops for 3.5 s as he types his last line. TCP resends a segment lost at once 0.2, 0.6, 1.4, 3.0 and
+# 6.2 s after it went: the drop keeps the link silent until the resend after it, 6.2 s from its start.
+LEAVING_DROP = 3.5
+LEAVING_SILENCE = 6.2
 SILENT_CHAT_SCRIPTS = {
     "host": "briefing\nwait-players 3\nready\nwait-mode play\nwait-bit 0x2000\nwait-log Ann in play\n"
             "wait-log Bob in play\nchat Host in play\n" +
@@ -633,13 +638,22 @@ def check_chat_through_silence(args):
                 told = [t for t in shown if bad in t]
                 if told:
                     failures.append(f"{name} showed {told}")
-        # Bob types his last lines about 150 ms apart and leaves at once: they come first wherever he is seen leave.
+        # Bob types his last lines about 150 ms apart and leaves at once, his link dropping as he types the last:
+        # they come first wherever he is seen leave.
         leaving = [f"Bob leaving {i}" for i in range(1, LEAVING_LINES + 1)]
         for line in leaving:
+            if line == leaving[-1]:
+                links["bob"].go_silent()
+                drop = time.monotonic()
+                note(f"bob's link drops for {LEAVING_DROP} s, silent {LEAVING_SILENCE} s, as he types his last line")
             players["bob"].proc.send_signal(signal.SIGUSR1)
             if not players["bob"].wait_line(f"done chat {line}", deadline):
                 raise RuntimeError(f"bob did not type {line}")
             time.sleep(0.15)
+        time.sleep(max(0.0, drop + LEAVING_SILENCE - time.monotonic()))
+        if players["bob"].proc.poll() is not None:
+            failures.append(f"bob gave up leaving before his link came back (exit {players['bob'].proc.returncode})")
+        links["bob"].resume()
         if players["bob"].wait_exit(deadline) != 0:
             failures.append(f"bob ended with {players['bob'].proc.returncode} when he left")
         note(f"bob left {time.monotonic() - players['bob'].wait_line('done chat Bob leaving 1', deadline)[0]:.1f} s "
@@ -654,6 +668,9 @@ def check_chat_through_silence(args):
             gone = next(i for i, t in enumerate(shown) if "Bob has left the game" in t)
             if len(at) != LEAVING_LINES or at != sorted(at) or at[-1] > gone:
                 failures.append(f"{name} showed Bob's last lines at {at}, his leave at {gone}")
+        told = [t for t in players["bob"].texts() if t.startswith("log Your line")]
+        if told:
+            failures.append(f"bob was told {told}")
         for name, p in players.items():
             if name != "bob":
                 p.proc.send_signal(signal.SIGTERM)

@@ -6,9 +6,11 @@
 
 #include "game/screens/boxes/Boxes.h"
 #include "game/screens/debrief/DeBriefIF.h"
+#include "net/transport/NetPlayer.h"
 #include "tests/net/NetTestRelay.h"
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 namespace {
@@ -17,6 +19,8 @@ using namespace netgame;
 
 class LeaveTest : public NetGameFixture {
 protected:
+    // Over a good link a leave with a few lines to send ends within this much of the clock.
+    static constexpr uint32_t kGoodLinkLeaveMs = 5000;
     // Types a line and Enter into what takes the player's characters (the HUD's line, the role screen's, the
     // de-briefing's).
     static void Type(Player& p, const std::string& text)
@@ -35,9 +39,9 @@ protected:
         ASSERT_TRUE(p.G().m_pMessageBox->m_bShown);
         ClickAt(p, CMessageBox::kPanelX + 240, CMessageBox::kPanelY + 165);
     }
-    // Ticks every game on the clock until `p`'s tick says its program may end, which then does; false when that
-    // takes more than `clockMs`.
-    bool UntilGone(Player& p, uint32_t clockMs)
+    // Ticks every game on the clock, moved `stepMs` at a time, until `p`'s tick says its program may end, which then
+    // does; false when that takes more than `clockMs`.
+    bool UntilGone(Player& p, uint32_t clockMs, uint32_t stepMs = 20)
     {
         const uint32_t start = m_clock->Now();
         bool going = true;
@@ -50,7 +54,7 @@ protected:
                 g_pGame = calling;
                 if (!going || m_clock->Now() - start > clockMs)
                     return true;
-                m_clock->Advance(20);
+                m_clock->Advance(stepMs);
                 return false;
             },
             20000);
@@ -117,10 +121,29 @@ protected:
         EXPECT_TRUE(host.G().m_pSession && host.G().m_pSession->IsHost());
         return host;
     }
+    // Hana hosts, and Ann, Bob and Cid join, each through a relay of their own (m_relays, in that order).
+    std::array<Player*, 3> JoinThroughRelays()
+    {
+        const int port = NamedHost("Hana").G().m_pSession->GetTcpPort();
+        std::array<Player*, 3> players{};
+        for (size_t i = 0; i < players.size(); ++i) {
+            m_relays.push_back(std::make_unique<nettest::Relay>(port));
+            players[i] = &JoinAt(m_relays.back()->Port(), std::array{"Ann", "Bob", "Cid"}[i]);
+        }
+        return players;
+    }
+    // Every relay holds its link silent, or lets it flow.
+    void HoldRelays(bool hold)
+    {
+        for (auto& relay : m_relays)
+            hold ? relay->Hold() : relay->Flow();
+    }
     void Forget(Player& p)
     {
         m_players.erase(std::find_if(m_players.begin(), m_players.end(), [&](auto& q) { return q.get() == &p; }));
     }
+
+    std::vector<std::unique_ptr<nettest::Relay>> m_relays;
 };
 
 // Cid leaves from the role screen, Bob by the exit prompt in play a moment after typing eight lines in a little over a
@@ -138,7 +161,7 @@ TEST_F(LeaveTest, EveryWayOfLeavingSendsThePlayersLastLinesFirst)
     for (const std::string& line : cids)
         Type(cid, line);
     cid.Click(cid.Role().m_rcExit);
-    ASSERT_TRUE(UntilGone(cid, CNetGameSession::kLeaveStallMs));
+    ASSERT_TRUE(UntilGone(cid, kGoodLinkLeaveMs));
     Forget(cid);
     ASSERT_TRUE(Settle([&] { return host.CountLines("Cid has left the game") && bob.CountLines("Cid has left"); }));
     for (Player* p : {&host, &ann, &bob})
@@ -153,7 +176,7 @@ TEST_F(LeaveTest, EveryWayOfLeavingSendsThePlayersLastLinesFirst)
     }
     ExitByPrompt(bob);
     ASSERT_TRUE(bob.G().m_uMode & kModeQuit);
-    ASSERT_TRUE(UntilGone(bob, CNetGameSession::kLeaveStallMs));
+    ASSERT_TRUE(UntilGone(bob, kGoodLinkLeaveMs));
     ASSERT_TRUE(Settle([&] { return host.CountLines("Bob has left the game") && ann.CountLines("Bob has left"); }));
     for (Player* p : {&host, &ann})
         ExpectInOrderBefore(Log(*p), bobs, "Bob has left the game");
@@ -163,7 +186,7 @@ TEST_F(LeaveTest, EveryWayOfLeavingSendsThePlayersLastLinesFirst)
     for (const std::string& line : anns)
         Type(ann, line);
     EXPECT_TRUE(ann.G().OnQuitMessage());
-    ASSERT_TRUE(UntilGone(ann, CNetGameSession::kLeaveStallMs));
+    ASSERT_TRUE(UntilGone(ann, kGoodLinkLeaveMs));
     ASSERT_TRUE(Settle([&] { return host.CountLines("Ann has left the game") == 1; }));
     ExpectInOrderBefore(Log(host), anns, "Ann has left the game");
     ExpectInOrderBefore(LogFile(host), anns, "Ann has left the game");
@@ -193,7 +216,7 @@ TEST_F(LeaveTest, AfterTheGameThePlayersAndTheHostsLastLinesGoFirst)
     ClickAt(bob, (exit.left + exit.right) / 2, (exit.top + exit.bottom) / 2);
     ASSERT_TRUE(bob.G().m_uMode & kModeCredits);
     ClickAt(bob, 400, 300);
-    ASSERT_TRUE(UntilGone(bob, CNetGameSession::kLeaveStallMs));
+    ASSERT_TRUE(UntilGone(bob, kGoodLinkLeaveMs));
     ASSERT_TRUE(Settle([&] { return host.CountLines("Bob has left the game") && ann.CountLines("Bob has left"); }));
     for (Player* p : {&host, &ann})
         ExpectInOrderBefore(Log(*p), bobs, "Bob has left the game");
@@ -202,31 +225,28 @@ TEST_F(LeaveTest, AfterTheGameThePlayersAndTheHostsLastLinesGoFirst)
     for (const std::string& line : hosts)
         Type(host, line);
     EXPECT_TRUE(host.G().OnQuitMessage());
-    ASSERT_TRUE(UntilGone(host, CNetGameSession::kLeaveCloseMs));
+    ASSERT_TRUE(UntilGone(host, kGoodLinkLeaveMs));
     ASSERT_TRUE(Settle([&] { return ann.CountLines("Hana has left the game") == 1; }));
     ExpectInOrderBefore(Log(ann), hosts, "Hana has left the game");
 }
 
-// Three players whose links stall type five lines each and leave: Ann waits out the bound, Bob presses Escape and Cid
-// closes the window again a second in. Each program ends, within the bound or at once, and a box names every line
-// it took along. (The game closed at once and told no one.)
+// Three players whose links stall type five lines each and leave: Ann waits out the bound (the liveness limit: 30 s
+// without a byte), Bob presses Escape and Cid closes the window again a second in. Each program ends, within the bound
+// or at once, and a box names every line it took along. (The game closed at once and told no one.)
 TEST_F(LeaveTest, ALeaveOverAStalledLinkIsBoundedAndTellsTheLinesThatDidNotGo)
 {
-    Player& host = NamedHost("Hana");
-    const int port = host.G().m_pSession->GetTcpPort();
-    nettest::Relay toAnn(port), toBob(port), toCid(port);
-    Player& ann = JoinAt(toAnn.Port(), "Ann");
-    Player& bob = JoinAt(toBob.Port(), "Bob");
-    Player& cid = JoinAt(toCid.Port(), "Cid");
+    const auto [pAnn, pBob, pCid] = JoinThroughRelays();
+    Player &ann = *pAnn, &bob = *pBob, &cid = *pCid;
     ASSERT_TRUE(IntoPlay());
     platform::ClearRecordedMessages();
 
-    for (nettest::Relay* relay : {&toAnn, &toBob, &toCid})
-        relay->Hold();
+    HoldRelays(true);
     for (Player* p : {&ann, &bob, &cid})
         for (const std::string& line : Numbered(p->G().GetLocalPlayerName() + " in the dark", 5))
             Type(*p, line);
-    const uint32_t began = m_clock->Now();
+    const uint32_t bound = ann.G().m_pSession->LeaveBoundMs();
+    ASSERT_EQ(bound, CNetLiveness{}.uSilenceMs);
+    const uint32_t heard = ann.G().m_pSession->GetClientConnection()->HeardAt();
     ExitByPrompt(ann);
     ExitByPrompt(bob);
     EXPECT_TRUE(cid.G().OnQuitMessage());
@@ -243,8 +263,12 @@ TEST_F(LeaveTest, ALeaveOverAStalledLinkIsBoundedAndTellsTheLinesThatDidNotGo)
     EXPECT_FALSE(bob.G().m_pSession);
     EXPECT_FALSE(cid.G().OnQuitMessage());
     EXPECT_FALSE(cid.G().m_pSession);
-    ASSERT_TRUE(UntilGone(ann, CNetGameSession::kLeaveStallMs + CNetGameSession::kLeaveCloseMs + 1000));
-    EXPECT_GE(m_clock->Now() - began, CNetGameSession::kLeaveStallMs);
+    for (Player* gone : {&bob, &cid}) {
+        gone->game.reset();
+        Forget(*gone);
+    }
+    ASSERT_TRUE(UntilGone(ann, bound + 1000, 100));
+    EXPECT_GE(m_clock->Now() - heard, bound);
 
     const std::vector<platform::MessageRecord> boxes = LeaveBoxes();
     ASSERT_EQ(boxes.size(), 3u);
@@ -262,6 +286,72 @@ TEST_F(LeaveTest, ALeaveOverAStalledLinkIsBoundedAndTellsTheLinesThatDidNotGo)
                             std::string(name) + " in the dark 4");
         EXPECT_EQ(box->icon, platform::MessageIcon::Warning);
     }
+}
+
+// Right as Ann, Bob and Cid leave with lines just typed, their links fall silent for 8 s (a drop of a few seconds
+// lasts that long before TCP resends), well within the liveness limit. The leaves keep trying, the window saying they
+// still try to reach the host and for how long more; Cid presses Escape meanwhile and is gone at once, told of his
+// lines. Once the links are back, Ann's and Bob's lines reach the host and Dan in order before each has left the
+// game, and neither is told of a line. (The leave gave up after 5 s without headway: every leaver lost lines.)
+TEST_F(LeaveTest, ALinkSilentForSecondsAsPlayersLeaveCostsThemNoLine)
+{
+    constexpr uint32_t kSilentMs = 8000;
+    const auto [pAnn, pBob, pCid] = JoinThroughRelays();
+    Player &host = *m_players.front(), &ann = *pAnn, &bob = *pBob, &cid = *pCid;
+    Player& dan = Join("Dan");
+    ASSERT_TRUE(IntoPlay());
+    platform::ClearRecordedMessages();
+    ASSERT_GT(ann.G().m_pSession->LeaveBoundMs(), kSilentMs);
+
+    HoldRelays(true);
+    const std::vector<std::string> anns = Numbered("Ann as the link drops", 5);
+    const std::vector<std::string> bobs = Numbered("Bob as the link drops", 4);
+    for (const std::string& line : anns)
+        Type(ann, line);
+    for (const std::string& line : bobs)
+        Type(bob, line);
+    for (const std::string& line : Numbered("Cid as the link drops", 3))
+        Type(cid, line);
+    ExitByPrompt(ann);
+    EXPECT_TRUE(bob.G().OnQuitMessage());
+    ExitByPrompt(cid);
+    for (uint32_t t = 0; t < kSilentMs / 2; t += 20)
+        Tick();
+    for (Player* p : {&ann, &bob})
+        EXPECT_TRUE(p->G().IsLeaving());
+    const std::string still = "Still trying to reach the host with your last ";
+    const std::string more = " s more at most. Esc leaves at once.";
+    for (const auto& [p, lines] : {std::pair{&ann, "5 lines, "}, std::pair{&bob, "4 lines, "}}) {
+        const std::string text = p->G().LeavingText();
+        EXPECT_EQ(text.rfind(still + lines, 0), 0u) << text;
+        EXPECT_EQ(text.size() - text.rfind(more), more.size()) << text;
+    }
+    cid.G().OnKeyDown(kVkEscape, 3);
+    EXPECT_FALSE(cid.G().IsLeaving());
+    EXPECT_FALSE(cid.G().m_pSession);
+    ASSERT_EQ(LeaveBoxes().size(), 1u);
+    EXPECT_NE(LeaveBoxes()[0].text.find("Cid as the link drops 2"), std::string::npos);
+
+    for (uint32_t t = kSilentMs / 2; t < kSilentMs; t += 20)
+        Tick();
+    for (Player* p : {&ann, &bob})
+        EXPECT_TRUE(p->G().IsLeaving());
+    HoldRelays(false);
+    ASSERT_TRUE(UntilGone(ann, kGoodLinkLeaveMs));
+    ASSERT_TRUE(UntilGone(bob, kGoodLinkLeaveMs));
+    ASSERT_TRUE(Settle([&] {
+        for (Player* p : {&host, &dan})
+            if (!p->CountLines("Ann has left the game") || !p->CountLines("Bob has left the game"))
+                return false;
+        return true;
+    }));
+    for (Player* p : {&host, &dan}) {
+        ExpectInOrderBefore(Log(*p), anns, "Ann has left the game");
+        ExpectInOrderBefore(Log(*p), bobs, "Bob has left the game");
+    }
+    ExpectInOrderBefore(LogFile(host), anns, "Ann has left the game");
+    ExpectInOrderBefore(LogFile(host), bobs, "Bob has left the game");
+    EXPECT_EQ(LeaveBoxes().size(), 1u);
 }
 
 } // namespace

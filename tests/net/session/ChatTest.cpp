@@ -5,6 +5,7 @@
 #include "net/NetTestRelay.h"
 #include "net/session/NetGameSession.h"
 #include "net/session/SessionFixture.h"
+#include "net/transport/NetPlayer.h"
 #include "platform/system/Clock.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,29 @@ protected:
                 return false;
             },
             20000);
+    }
+    // Ends `leaver`'s leave, which tells of no line, and closes its session: each of `others` then shows `typed` from
+    // `id` in order, and after them "<name> has left the game".
+    void ExpectLinesThenLeft(Machine& leaver, int32_t id, const std::string& name,
+                             const std::vector<std::string>& typed, const std::vector<Machine*>& others)
+    {
+        ASSERT_TRUE(Leave(leaver, others));
+        EXPECT_TRUE(leaver.session->LeaveNotices().empty());
+        leaver.session.reset();
+        const std::string left = name + " has left the game";
+        EXPECT_TRUE(WaitUntil([&] {
+            m_clock->Advance(20);
+            bool all = true;
+            for (Machine* m : others) {
+                m->Pump();
+                all = all && m->Logged(left);
+            }
+            return all;
+        }));
+        for (Machine* m : others) {
+            EXPECT_EQ(From(*m, id), typed);
+            EXPECT_LT(Place(*m, typed.back()), Place(*m, left));
+        }
     }
     // Where a text stands among all a machine showed (its size when it never came).
     static size_t Place(const Machine& m, const std::string& text)
@@ -182,33 +206,72 @@ TEST_F(SessionChat, LinesWaitingWhenAPlayerLeavesReachEveryMachineBeforeTheLeave
     }
     ASSERT_GT(bob.session->LinesNotThrough(), 0u);
     bob.session->BeginLeave();
-    ASSERT_TRUE(Leave(bob, {&m_host, &ann}));
-    EXPECT_TRUE(bob.session->LeaveNotices().empty());
-    bob.session.reset();
-    EXPECT_TRUE(
-        Drive({&ann}, [&] { return m_host.Logged("Bob has left the game") && ann.Logged("Bob has left the game"); }));
-    for (Machine* m : {&m_host, &ann}) {
-        EXPECT_EQ(From(*m, 2), typed);
-        EXPECT_LT(Place(*m, typed.back()), Place(*m, "Bob has left the game"));
-    }
+    ExpectLinesThenLeft(bob, 2, "Bob", typed, {&m_host, &ann});
     EXPECT_EQ(Notices(bob, "Your line"), 0);
 
     const std::vector<std::string> told = {"Host's line 0", "Host's line 1", "Host's line 2"};
     for (const std::string& line : told)
         m_host.session->SendTextMessage(line, -1, 0, 0);
     m_host.session->BeginLeave();
-    ASSERT_TRUE(Leave(m_host, {&ann}));
-    m_host.session.reset();
-    EXPECT_TRUE(WaitUntil([&] {
-        ann.Pump();
-        return ann.Logged("Host Player has left the game");
-    }));
-    EXPECT_EQ(From(ann, 0), told);
-    EXPECT_LT(Place(ann, told.back()), Place(ann, "Host Player has left the game"));
+    ExpectLinesThenLeft(m_host, 0, "Host Player", told, {&ann});
 }
 
-// A client that leaves over a link that stalls, or that is cut, or that leaves at once: the leave ends within its
-// bounds, and the player is told each line that did not go, or that may not have (on its way but not back).
+// A link silent for 8 s right as a player leaves (a drop of a few seconds lasts that long before TCP resends), well
+// within the liveness limit: the leave keeps trying, and once the link is back every line of the leaver reaches the
+// others in order before the leave. First Bob leaves with lines still to go; then the host, whose lines wait in its
+// close to Ann. (The leave gave up after 5 s without headway and its close after 2 s: Bob's lines were lost.)
+TEST_F(SessionChat, ALinkSilentForSecondsAsAPlayerLeavesCostsNoLine)
+{
+    using ELeave = CNetGameSession::ELeave;
+    constexpr uint32_t kSilentMs = 8000;
+    Machine ann, bob;
+    Relay toAnn(m_host.session->GetTcpPort()), toBob(m_host.session->GetTcpPort());
+    ASSERT_EQ(Join(ann, "Ann", "1.503", false, {}, toAnn.Port()), CNetGameSession::kVersionSame);
+    ASSERT_EQ(Join(bob, "Bob", "1.503", false, {}, toBob.Port()), CNetGameSession::kVersionSame);
+    Settle({&ann, &bob}, [&] { return ann.session->FindPlayer(2) && bob.session->FindPlayer(1); });
+    ASSERT_GT(bob.session->LeaveBoundMs(), kSilentMs);
+
+    // Steps `m`'s leave while the others take what comes, for `ms` of the clock; false when it ended meanwhile.
+    auto leaveFor = [&](Machine& m, const std::vector<Machine*>& others, uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 20) {
+            m_clock->Advance(20);
+            for (Machine* other : others)
+                other->Pump();
+            if (m.session->StepLeave() == ELeave::Left)
+                return false;
+        }
+        return true;
+    };
+    const std::vector<std::string> bobs = {"Bob's last 0", "Bob's last 1", "Bob's last 2",
+                                           "Bob's last 3", "Bob's last 4", "Bob's last 5"};
+    toBob.Hold();
+    for (const std::string& line : bobs)
+        bob.session->SendTextMessage(line, -1, 0, 0);
+    bob.session->BeginLeave();
+    ASSERT_TRUE(leaveFor(bob, {&m_host, &ann}, kSilentMs));
+    const CNetGameSession::CLeaveProgress held = bob.session->LeaveProgress();
+    EXPECT_EQ(held.eState, ELeave::Lines);
+    EXPECT_EQ(held.nLines, bobs.size());
+    EXPECT_GE(held.uStillMs, kSilentMs);
+    EXPECT_EQ(held.uGivesUpInMs, bob.session->LeaveBoundMs() - held.uStillMs);
+    toBob.Flow();
+    ExpectLinesThenLeft(bob, 2, "Bob", bobs, {&m_host, &ann});
+
+    const std::vector<std::string> hosts = {"Host's last 0", "Host's last 1", "Host's last 2"};
+    toAnn.Hold();
+    for (const std::string& line : hosts)
+        m_host.session->SendTextMessage(line, -1, 0, 0);
+    m_host.session->BeginLeave();
+    ASSERT_TRUE(leaveFor(m_host, {}, kSilentMs));
+    EXPECT_EQ(m_host.session->LeaveProgress().eState, ELeave::Closing);
+    EXPECT_EQ(m_host.session->LeaveProgress().nPeers, 1);
+    toAnn.Flow();
+    ExpectLinesThenLeft(m_host, 0, "Host Player", hosts, {&ann});
+}
+
+// A client that leaves over a link that stays silent, or that is cut, or that leaves at once: the leave ends within
+// its bounds, and the player is told each line that did not go, or that may not have (on its way but not back). Over
+// the silent link it keeps trying as long as the liveness rule keeps a silent host: 30 s without a byte.
 TEST_F(SessionChat, ALeaveOverABadLinkIsBoundedAndTellsTheLinesThatDidNotGo)
 {
     using ELeave = CNetGameSession::ELeave;
@@ -216,11 +279,11 @@ TEST_F(SessionChat, ALeaveOverABadLinkIsBoundedAndTellsTheLinesThatDidNotGo)
         const char* what;
         bool cut;
         bool atOnce;
-        uint32_t leastMs, mostMs;
+        uint32_t leastMs, mostMs; // from the last byte heard, and from the leave
     };
+    const uint32_t liveness = CNetLiveness{}.uSilenceMs;
     const Case cases[] = {
-        {"stalled", false, false, CNetGameSession::kLeaveStallMs,
-         CNetGameSession::kLeaveStallMs + CNetGameSession::kLeaveCloseMs + 1000},
+        {"stalled", false, false, liveness, liveness + 1000},
         {"stalled, left at once", false, true, 0, 0},
         {"cut", true, false, 0, 100},
     };
@@ -239,22 +302,24 @@ TEST_F(SessionChat, ALeaveOverABadLinkIsBoundedAndTellsTheLinesThatDidNotGo)
             relay.Cut();
             ASSERT_TRUE(WaitUntil([&] { return !bob.session->IsClientConnectionUp(); }));
         }
+        const uint32_t heard = bob.session->GetClientConnection()->HeardAt();
         const uint32_t began = Now();
+        ASSERT_EQ(bob.session->LeaveBoundMs(), liveness);
         bob.session->BeginLeave();
         if (c.atOnce)
             bob.session->LeaveNow();
         ASSERT_TRUE(Leave(bob, {&m_host}));
-        EXPECT_GE(Now() - began, c.leastMs);
+        EXPECT_GE(Now() - heard, c.leastMs);
         EXPECT_LE(Now() - began, c.mostMs);
         EXPECT_EQ(bob.session->LeaveState(), ELeave::Left);
-        // Three were on their way; the others waited, and were lost with the link when it was cut.
+        // Three were on their way; the others waited, and were lost with the link when it was cut. Each is told in
+        // the order typed.
         std::vector<std::string> expected;
-        for (int i = 3; i < 6 && c.cut; ++i)
-            expected.push_back(std::string(CNetGameSession::kLineNotSentLost) + "\"" + who + std::to_string(i) + "\"");
-        for (int i = 0; i < 3; ++i)
-            expected.push_back(std::string(CNetGameSession::kLineUnsureLeft) + "\"" + who + std::to_string(i) + "\"");
-        for (int i = 3; i < 6 && !c.cut; ++i)
-            expected.push_back(std::string(CNetGameSession::kLineNotSentLeft) + "\"" + who + std::to_string(i) + "\"");
+        for (int i = 0; i < 6; ++i)
+            expected.push_back(std::string(i < 3   ? CNetGameSession::kLineUnsureLeft
+                                           : c.cut ? CNetGameSession::kLineNotSentLost
+                                                   : CNetGameSession::kLineNotSentLeft) +
+                               "\"" + who + std::to_string(i) + "\"");
         EXPECT_EQ(bob.session->LeaveNotices(), expected);
         std::vector<std::string> logged;
         for (const std::string& line : bob.log)

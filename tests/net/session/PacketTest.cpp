@@ -348,7 +348,8 @@ TEST(SessionTextPacer, APersonsLinesOverALinkThatStallsAllPassTheHostsAllowanceI
                 ASSERT_TRUE(pacer.Add(Bytes{static_cast<uint8_t>(typed), static_cast<uint8_t>(typed >> 8)}));
             nextTyping = now + between(2000, 6000);
         }
-        for (const Bytes& line : pacer.TakeDue(now, 30000))
+        pacer.GiveUpStale(now, 30000);
+        for (const Bytes& line : pacer.TakeDue(now))
             toHost.push_back({now + between(30, 80), line[0] | line[1] << 8});
         for (; now >= stalledUntil && !toHost.empty() && toHost.front().first <= now; toHost.pop_front()) {
             ASSERT_EQ(host.OnLine(now), CTextAllowance::EVerdict::Take) << "line " << toHost.front().second;
