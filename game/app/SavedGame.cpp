@@ -298,6 +298,23 @@ bool IsValidSaveName(const std::string& name)
     return true;
 }
 
+bool HoldsSave(const std::string& folder)
+{
+    std::error_code ec;
+    const fs::path path(folder);
+    if (fs::is_symlink(path, ec) || !fs::is_directory(path, ec))
+        return false;
+    FILE* file = platform::OpenFile((path / "SaveData.zrd").string(), "rb");
+    if (!file)
+        return false;
+    uint8_t bytes[kSaveHeaderSize];
+    const bool whole = std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    std::fclose(file);
+    CByteReader in(bytes, sizeof bytes);
+    CSaveHeader header;
+    return whole && ReadSaveHeader(in, header);
+}
+
 bool ReadRunTrailer(CByteReader& in, CIncidentWorld* world)
 {
     // None at all: a save of a version that did not write it.
@@ -475,6 +492,10 @@ bool CGame::SaveGame(const std::string& typed)
     const fs::path scratch = saves / WorkFolderName(name, "saving");
     const fs::path old = saves / WorkFolderName(name, "old");
     std::error_code ec;
+    // Only a save is saved over: a file or folder of the player's own under that name is never moved or removed.
+    if (fs::exists(fs::symlink_status(target, ec)) && !HoldsSave(target.string()))
+        return fail("\"" + platform::ShownFileName(name) +
+                    "\" in the Saves folder is not a saved game and is kept; choose another name");
     fs::create_directories(saves, ec);
     if (fs::exists(fs::symlink_status(scratch, ec)))
         DeleteFolderTree(scratch.string());

@@ -45,6 +45,10 @@ bool IsSaveNewer(const std::string& running, const std::string& saved);
 // A save name is one folder name: not empty, no separators, not "." or "..", at most 63 characters.
 bool IsValidSaveName(const std::string& name);
 
+// Whether a folder is a saved game as the game's lists show it: a folder (not a link) whose "SaveData.zrd" opens
+// and begins with a whole header naming a scenario, whatever else the folder holds. Only such a folder is saved over.
+bool HoldsSave(const std::string& folder);
+
 // After the eight blocks: the incident world's pass timers and fire cursor ("ZUR1" and five int32), which the
 // blocks leave out. The reader takes none at all (an older save) or exactly one whose values a game can have
 // written; anything else is refused and nothing is set.

@@ -2,10 +2,10 @@
 #include "game/screens/hud/HUD.h"
 
 #include "core/display/CDisplay.h"
-#include "core/util/FileNames.h"
 #include "game/app/Game.h"
 #include "game/app/GameMessages.h"
 #include "game/app/SavedGame.h"
+#include "game/screens/lobby/MPlayIF.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
 #include "platform/system/CodePage.h"
@@ -62,22 +62,11 @@ void HUD::ListSavedGames()
         name.clear();
     m_nSaveCount = 0;
     m_nSaveSelected = 0;
-    const fs::path saves = fs::path(m_strBase.empty() ? "." : m_strBase) / "Saves";
+    const std::string base = m_strBase.empty() ? "." : m_strBase;
     std::error_code ec;
-    fs::create_directories(saves, ec); // a failure leaves the list empty
-    RemoveStaleSaveFolders(saves.string());
-    std::vector<std::string> names;
-    for (auto it = fs::directory_iterator(saves, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        // Entries without an extension, as "*." lists them. Mended: "." and ".." are skipped by name, not by
-        // assuming they come first.
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name == "." || name == ".." || name.find('.') != std::string::npos)
-            continue;
-        if (FitsGameList(name))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end()); // a stable order, whatever the file system lists
-    for (const std::string& name : names) {
+    fs::create_directories(fs::path(base) / "Saves", ec); // a failure leaves the list empty
+    // The saves as the lobby lists them: a file, or a folder that holds no save, is none.
+    for (const std::string& name : MPlayIF::ListSavedGames(base)) {
         if (m_nSaveCount >= kTypingSlot)
             break;
         m_aSaveNames[m_nSaveCount++] = name;

@@ -371,6 +371,34 @@ TEST_F(SavedGameTest, AGameOfEveryListedScenarioIsSavedAndLoadedBack)
     EXPECT_EQ(MPlayIF::ListSavedGames(m_dir.string()).size(), names.size());
 }
 
+// A name taken in "Saves" by something that is no save (a file, a folder of the player's own, a link) is refused
+// with the reason, and what is there stays as it was.
+TEST_F(SavedGameTest, ANameTakenByWhatIsNoSaveIsRefusedAndKept)
+{
+    const fs::path saves = m_dir / "Saves";
+    fs::create_directories(saves / "Fotos");
+    std::ofstream(saves / "Notiz") << "a note";
+    std::ofstream(saves / "Fotos" / "a.jpg") << "a photo";
+    fs::create_directory_symlink(saves / "Fotos", saves / "Link");
+    for (const std::string name : {"Notiz", "notiz", "Fotos", "Link"}) {
+        SCOPED_TRACE(name);
+        Listen();
+        EXPECT_FALSE(m_run->Game().SaveGame(name));
+        std::string shown = name;
+        shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+        EXPECT_EQ(Told(), "The game could not be saved: \"" + shown +
+                              "\" in the Saves folder is not a saved game and is kept; choose another name.\n");
+    }
+    EXPECT_EQ(demo_game::ReadFileText(saves / "Notiz"), "a note");
+    EXPECT_EQ(demo_game::ReadFileText(saves / "Fotos" / "a.jpg"), "a photo");
+    EXPECT_TRUE(fs::is_symlink(saves / "Link"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(saves))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Fotos", "Link", "Notiz"}));
+}
+
 TEST_F(SavedGameTest, RoundTripRestoresTheIncident)
 {
     ASSERT_TRUE(m_run->Game().SaveGame("one"));
