@@ -298,6 +298,20 @@ bool IsValidSaveName(const std::string& name)
     return true;
 }
 
+std::string SaveNameProblem(const std::string& name)
+{
+    std::string text;
+    if (!IsValidSaveName(name)) {
+        if (name.empty())
+            return "a saved game needs a name";
+        return "\"" + platform::ShownFileName(name) + "\" cannot be the name of a saved game";
+    }
+    platform::FileNameText(name, &text);
+    if (text.find_first_not_of(" \xA0") == std::string::npos)
+        return "a saved game's name cannot be only spaces";
+    return {};
+}
+
 bool HoldsSave(const std::string& folder)
 {
     std::error_code ec;
@@ -482,8 +496,8 @@ bool CGame::SaveGame(const std::string& typed)
                                  ? fs::path(platform::ResolveWritePath((saves / typed).string())).filename().string()
                                  : typed;
     auto fail = [&](const std::string& why) { return RefuseSave(name, why); };
-    if (!IsValidSaveName(name))
-        return fail("");
+    if (const std::string why = SaveNameProblem(name); !why.empty())
+        return fail(why);
     if (!m_pRuntime || !m_pSquadGame || !m_pSquadGame->Scenario())
         return fail("no scenario is running");
     const CScenarioNames& names = m_pRuntime->m_names;

@@ -44,6 +44,9 @@ void ChooseSavedScenario(CSaveHeader& header, const std::function<bool(const std
 bool IsSaveNewer(const std::string& running, const std::string& saved);
 // A save name is one folder name: not empty, no separators, not "." or "..", at most 63 characters.
 bool IsValidSaveName(const std::string& name);
+// Why a new save cannot take the name, in words a player understands; empty when it can. A name of only spaces is
+// refused (a save of such a name from an earlier version still loads).
+std::string SaveNameProblem(const std::string& name);
 
 // Whether a folder is a saved game as the game's lists show it: a folder (not a link) whose "SaveData.zrd" opens
 // and begins with a whole header naming a scenario, whatever else the folder holds. Only such a folder is saved over.

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 namespace gdi = platform::gdi;
 
 constexpr size_t kMaxTypedName = 48; // characters a typed name may hold
+constexpr const char* kSpaces = " \xA0"; // a space and a no-break space of the game's text
 
 bool Refused(uint32_t c)
 {
@@ -71,6 +72,33 @@ void HUD::ListSavedGames()
             break;
         m_aSaveNames[m_nSaveCount++] = name;
     }
+}
+
+bool HUD::SaveChosen()
+{
+    // The name the field shows is the one saved: a name typed and left for a listed one by the arrows stays unsaved.
+    if (m_nSaveSelected == kTypingSlot) {
+        std::string& typed = m_aSaveNames[kTypingSlot];
+        // Spaces around a typed name are no part of it: "Noon " would be a second save beside "Noon".
+        const size_t first = typed.find_first_not_of(kSpaces);
+        if (first == std::string::npos && !typed.empty()) {
+            Sound(2);
+            if (m_pGame) {
+                const std::string name = platform::FileNameOfText(typed);
+                m_pGame->RefuseSave(name, SaveNameProblem(name));
+            }
+            return false;
+        }
+        typed = first == std::string::npos ? std::string()
+                                           : typed.substr(first, typed.find_last_not_of(kSpaces) - first + 1);
+        CommitTypedName();
+    }
+    if (m_aSaveNames[m_nSaveSelected].empty()) {
+        Sound(2);
+        return false;
+    }
+    SaveSelected();
+    return true;
 }
 
 void HUD::CommitTypedName()
@@ -135,16 +163,10 @@ bool HUD::OnSaveDialogMouse(int x, int y, int kind)
         m_nSaveHighlight = highlight;
     };
     if (HitSavePart(kSaveButton, x, y)) {
-        if (!click) {
+        if (!click)
             hover(4);
-        } else if (m_aSaveNames[m_nSaveSelected].empty()) {
-            Sound(2);
-        } else {
-            m_nSaveHighlight = 4;
-            CommitTypedName();
-            SaveSelected();
+        else if (SaveChosen())
             return true;
-        }
     } else if (HitSavePart(kSaveCancel, x, y)) {
         if (!click) {
             hover(5);
@@ -210,12 +232,8 @@ bool HUD::OnSaveDialogChar(uint32_t c)
     case 9:
         return true;
     case 13:
-        CommitTypedName();
-        if (!m_aSaveNames[m_nSaveSelected].empty()) {
-            SaveSelected();
+        if (SaveChosen())
             return true;
-        }
-        Sound(2);
         break;
     case 27:
         m_nSaveHighlight = 5;

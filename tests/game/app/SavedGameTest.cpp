@@ -372,7 +372,7 @@ TEST_F(SavedGameTest, AGameOfEveryListedScenarioIsSavedAndLoadedBack)
 }
 
 // A name taken in "Saves" by something that is no save (a file, a folder of the player's own, a link) is refused
-// with the reason, and what is there stays as it was.
+// with the reason, and what is there stays as it was; so is a name of only spaces.
 TEST_F(SavedGameTest, ANameTakenByWhatIsNoSaveIsRefusedAndKept)
 {
     const fs::path saves = m_dir / "Saves";
@@ -389,6 +389,9 @@ TEST_F(SavedGameTest, ANameTakenByWhatIsNoSaveIsRefusedAndKept)
         EXPECT_EQ(Told(), "The game could not be saved: \"" + shown +
                               "\" in the Saves folder is not a saved game and is kept; choose another name.\n");
     }
+    Listen();
+    EXPECT_FALSE(m_run->Game().SaveGame("   "));
+    EXPECT_EQ(Told(), "The game could not be saved: a saved game's name cannot be only spaces.\n");
     EXPECT_EQ(demo_game::ReadFileText(saves / "Notiz"), "a note");
     EXPECT_EQ(demo_game::ReadFileText(saves / "Fotos" / "a.jpg"), "a photo");
     EXPECT_TRUE(fs::is_symlink(saves / "Link"));

@@ -311,6 +311,55 @@ TEST_F(HUDSaveTest, ASaveThatFailsAtTheEndIsToldAndLeavesNoFolder)
     Game().m_fnLogObserver = nullptr;
 }
 
+// A name of only spaces is refused as an empty one is, and the player is told why; spaces around a typed name are
+// no part of it.
+TEST_F(HUDSaveTest, ANameOfOnlySpacesIsRefusedAndSpacesAroundANameAreDropped)
+{
+    MakeSaves({"Noon"});
+    Hud().OpenSaveDialog();
+    Listen();
+    const std::string refused = "The game could not be saved: a saved game's name cannot be only spaces.\n";
+    for (const std::string& blank : {std::string(" "), std::string("   "), std::string(" \xA0 ")}) {
+        SCOPED_TRACE(blank.size());
+        ClickAt(kNameX, kNameY); // a new name
+        Type(blank);
+        Listen();
+        ExpectSaveRefused();
+        EXPECT_EQ(Told(), refused + refused);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"Noon"});
+    }
+    Game().Draw(); // the reason in the message panel beside the open dialog
+    EXPECT_TRUE(fixtures::SaveSurfaceBmp(*Game().m_pDisplay->GetBackBuffer()->GetPixels(), "hud_save_blank.bmp"));
+    Listen();
+    // "  Noon  " is the listed "Noon", saved in place; " Dusk Drill " becomes "Dusk Drill".
+    ClickAt(kNameX, kNameY);
+    Type("  Noon  ");
+    Hud().OnSaveDialogChar(13);
+    EXPECT_FALSE(Hud().m_bSaveOpen);
+    Hud().OpenSaveDialog();
+    Type(" Dusk Drill ");
+    ClickAt(kSaveX, kSaveY);
+    EXPECT_FALSE(Hud().m_bSaveOpen);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Dusk Drill", "Noon"}));
+    EXPECT_NE(Told().find("The game was saved as \"Dusk Drill\"."), std::string::npos) << Told();
+    Game().m_fnLogObserver = nullptr;
+}
+
+// The name the field shows is the one saved: a name typed, then left for a listed save by the arrows, is not.
+TEST_F(HUDSaveTest, TheNameShownIsTheNameSaved)
+{
+    MakeSaves({"Alpha", "Bravo"});
+    Hud().OpenSaveDialog();
+    Type("Drill");
+    ClickAt(kPrevX, kPrevY);
+    ASSERT_EQ(Selected(), "Bravo");
+    const std::string before = demo_game::ReadFileText(Saves() / "Bravo" / "SaveData.zrd");
+    ClickAt(kSaveX, kSaveY);
+    EXPECT_FALSE(Hud().m_bSaveOpen);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    EXPECT_NE(demo_game::ReadFileText(Saves() / "Bravo" / "SaveData.zrd"), before);
+}
+
 // Saving on a name that a file or a folder of the player's holds is refused with the reason: nothing of theirs is
 // moved aside or removed, and the dialog offers it no more than the lobby does.
 TEST_F(HUDSaveTest, ANameHeldByWhatIsNoSaveIsRefusedAndKept)
