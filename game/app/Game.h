@@ -154,13 +154,16 @@ public:
     bool StartScenario();
     // Saved games: a folder "Saves/<name>" with the scenario's files and "SaveData.zrd" (SavedGame.cpp).
     bool SaveGame(const std::string& name);
+    // Tells this machine's player that the game was not saved as `name`, and why; false.
+    bool RefuseSave(const std::string& name, const std::string& why);
     bool LoadSavedGame(const std::string& name);
     // The instant of play a save keeps (PlayInstant.cpp): taken when saving; its clocks given back when the
     // restored game starts.
     CPlayInstant CapturePlayInstant() const;
     void ResumePlayClocks(const CPlayInstant& instant);
-    // "SaveData.zrd" of the running game: the header, the eight state blocks and what follows them.
-    bool WriteSaveState(CByteWriter& out);
+    // "SaveData.zrd" of the running game: the header, the eight state blocks and what follows them. False, with the
+    // reason in `why`, when it cannot be written.
+    bool WriteSaveState(CByteWriter& out, std::string* why = nullptr);
     // The state blocks after the header, read into the scenario just loaded, then the start-of-play pass; false
     // when any is damaged (the scenario is then half-restored and must go).
     bool RestoreSaveState(CByteReader& in, const CSaveHeader& header);

@@ -14,12 +14,14 @@
 #include "game/sim/SquadGame.h"
 #include "game/sim/SquadManager.h"
 #include "core/util/ByteStream.h"
+#include "core/util/FileNames.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/FileLayer.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SafeWrite.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +46,30 @@ bool ReadTerminated(CByteReader& in, size_t width, std::string& out)
         return false;
     out = buffer.data();
     return true;
+}
+
+constexpr size_t kExtensionSize = 4; // ".zri"
+
+bool IsScenarioFileName(const std::string& name)
+{
+    CScenarioNames names;
+    return IsBareFileName(name) && name.find("..") == std::string::npos && DeriveScenarioNames(name, names);
+}
+
+// The file names a stored scenario name stands for: the Windows-1252 text it is written in, then the older UTF-8
+// form where that differs. A name as long as a shortened one is written (the whole did not fit) may lack its ".zri",
+// or end in ".zri" and still be shortened: it reads with ".zri" added as well.
+std::vector<std::string> ReadingsOfStored(const std::string& stored)
+{
+    const bool whole = HasScenarioExtension(stored);
+    const bool shortened = stored.size() + kExtensionSize >= kSaveScenarioSize;
+    std::vector<std::string> readings;
+    for (const std::string& text : {platform::FileNameOfText(stored), platform::FileNameOfStored(stored)})
+        for (const std::string& name : {whole ? text : std::string(), shortened ? text + ".zri" : std::string()})
+            if (!text.empty() && !name.empty() && IsScenarioFileName(name) &&
+                std::find(readings.begin(), readings.end(), name) == readings.end())
+                readings.push_back(name);
+    return readings;
 }
 
 enum class ECopied { Done, Missing, Failed };
@@ -196,13 +222,25 @@ bool ReadSaveTail(CByteReader& in, CIncidentWorld* world, CSquadGame* squads, CP
     return in.Remaining() == 0;
 }
 
-bool WriteSaveHeader(CByteWriter& out, const CSaveHeader& header)
+bool WriteSaveHeader(CByteWriter& out, const CSaveHeader& header, std::string* why)
 {
-    // The scenario's file name is stored as the game's text, a byte a character.
-    const std::string scenario = platform::StoredFileName(header.strScenario);
-    if (header.strVersion.size() >= kSaveVersionSize || scenario.size() >= kSaveScenarioSize ||
-        HasNul(header.strVersion) || HasNul(header.strScenario))
+    auto fail = [&](const std::string& reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    if (header.strVersion.size() >= kSaveVersionSize || HasNul(header.strVersion))
+        return fail("the program's version \"" + header.strVersion + "\" is longer than a saved game can hold");
+    const std::string shown = "\"" + platform::ShownFileName(header.strScenario) + "\"";
+    if (!HasScenarioExtension(header.strScenario) || HasNul(header.strScenario))
+        return fail("the scenario " + shown + " is not a scenario file (.zri)");
+    // The scenario's file name as the game's text, a byte a character; without its ".zri" when the whole name
+    // does not fit (the lists take names of up to 49 characters without it): the reader adds it back.
+    std::string scenario = platform::StoredFileName(header.strScenario);
+    if (scenario.size() >= kSaveScenarioSize)
+        scenario.resize(scenario.size() - kExtensionSize);
+    if (scenario.size() >= kSaveScenarioSize)
+        return fail("the scenario's name " + shown + " is too long for a saved game");
     // The old writer padded the version with whatever followed it in memory: zeros here.
     out.WriteFixedString(header.strVersion, kSaveVersionSize);
     out.WriteFixedString(scenario, kSaveScenarioSize);
@@ -217,18 +255,30 @@ bool ReadSaveHeader(CByteReader& in, CSaveHeader& header, std::string* error)
             *error = why;
         return false;
     };
+    std::string stored;
     if (!ReadTerminated(in, kSaveVersionSize, header.strVersion))
         return fail("the version field is damaged");
-    if (!ReadTerminated(in, kSaveScenarioSize, header.strScenario))
+    if (!ReadTerminated(in, kSaveScenarioSize, stored))
         return fail("the scenario name is damaged");
     if (!in.ReadI32(header.nIAPMark))
         return fail("the file is too short");
-    header.strScenario = platform::FileNameOfStored(header.strScenario);
-    const std::string& name = header.strScenario;
-    CScenarioNames names;
-    if (!IsBareFileName(name) || name.find("..") != std::string::npos || !DeriveScenarioNames(name, names))
+    header.aReadings = ReadingsOfStored(stored);
+    if (header.aReadings.empty())
         return fail("the scenario name is not a scenario file");
+    header.strScenario = header.aReadings.front();
     return true;
+}
+
+void ChooseSavedScenario(CSaveHeader& header, const std::function<bool(const std::string&)>& known)
+{
+    if (header.aReadings.empty())
+        return;
+    header.strScenario = header.aReadings.front();
+    for (const std::string& reading : header.aReadings)
+        if (known(reading)) {
+            header.strScenario = reading;
+            return;
+        }
 }
 
 bool IsSaveNewer(const std::string& running, const std::string& saved)
@@ -246,6 +296,37 @@ bool IsValidSaveName(const std::string& name)
         if (c == '/' || c == '\\' || c == ':' || c == '\0' || static_cast<unsigned char>(c) < 32)
             return false;
     return true;
+}
+
+std::string SaveNameProblem(const std::string& name)
+{
+    std::string text;
+    if (!IsValidSaveName(name)) {
+        if (name.empty())
+            return "a saved game needs a name";
+        return "\"" + platform::ShownFileName(name) + "\" cannot be the name of a saved game";
+    }
+    platform::FileNameText(name, &text);
+    if (text.find_first_not_of(" \xA0") == std::string::npos)
+        return "a saved game's name cannot be only spaces";
+    return {};
+}
+
+bool HoldsSave(const std::string& folder)
+{
+    std::error_code ec;
+    const fs::path path(folder);
+    if (fs::is_symlink(path, ec) || !fs::is_directory(path, ec))
+        return false;
+    FILE* file = platform::OpenFile((path / "SaveData.zrd").string(), "rb");
+    if (!file)
+        return false;
+    uint8_t bytes[kSaveHeaderSize];
+    const bool whole = std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    std::fclose(file);
+    CByteReader in(bytes, sizeof bytes);
+    CSaveHeader header;
+    return whole && ReadSaveHeader(in, header);
 }
 
 bool ReadRunTrailer(CByteReader& in, CIncidentWorld* world)
@@ -414,21 +495,21 @@ bool CGame::SaveGame(const std::string& typed)
     const std::string name = IsValidSaveName(typed)
                                  ? fs::path(platform::ResolveWritePath((saves / typed).string())).filename().string()
                                  : typed;
-    // This machine's own line, with the reason.
-    auto fail = [&](const std::string& why) {
-        AddMessage(why.empty() ? "The game could not be saved." : "The game could not be saved: " + why + ".", -1,
-                   kMsgChat, 0, kSenderNotice);
-        platform::DebugOutput("SaveGame failed: " + name + (why.empty() ? "" : ": " + why));
-        return false;
-    };
-    if (!IsValidSaveName(name) || !m_pRuntime || !m_pSquadGame || !m_pSquadGame->Scenario())
-        return fail("");
+    auto fail = [&](const std::string& why) { return RefuseSave(name, why); };
+    if (const std::string why = SaveNameProblem(name); !why.empty())
+        return fail(why);
+    if (!m_pRuntime || !m_pSquadGame || !m_pSquadGame->Scenario())
+        return fail("no scenario is running");
     const CScenarioNames& names = m_pRuntime->m_names;
     const fs::path base(m_strBasePath);
     const fs::path target = saves / name;
     const fs::path scratch = saves / WorkFolderName(name, "saving");
     const fs::path old = saves / WorkFolderName(name, "old");
     std::error_code ec;
+    // Only a save is saved over: a file or folder of the player's own under that name is never moved or removed.
+    if (fs::exists(fs::symlink_status(target, ec)) && !HoldsSave(target.string()))
+        return fail("\"" + platform::ShownFileName(name) +
+                    "\" in the Saves folder is not a saved game and is kept; choose another name");
     fs::create_directories(saves, ec);
     if (fs::exists(fs::symlink_status(scratch, ec)))
         DeleteFolderTree(scratch.string());
@@ -482,8 +563,8 @@ bool CGame::SaveGame(const std::string& typed)
     // The state file.
     CByteWriter out;
     std::string error;
-    if (!WriteSaveState(out))
-        return abandon("its state cannot be written");
+    if (!WriteSaveState(out, &error))
+        return abandon(error);
     if (!platform::WriteFileSafely((scratch / "SaveData.zrd").string(), out.Data().data(), out.Data().size(), &error))
         return abandon("\"SaveData.zrd\" cannot be written: " + platform::ReasonOf(error));
 
@@ -500,22 +581,38 @@ bool CGame::SaveGame(const std::string& typed)
     return true;
 }
 
-bool CGame::WriteSaveState(CByteWriter& out)
+bool CGame::RefuseSave(const std::string& name, const std::string& why)
 {
-    if (!m_pRuntime || !m_pSquadGame || !m_pSquadGame->Scenario())
+    // This machine's own line, with the reason.
+    AddMessage(why.empty() ? "The game could not be saved." : "The game could not be saved: " + why + ".", -1, kMsgChat,
+               0, kSenderNotice);
+    platform::DebugOutput("SaveGame failed: " + name + (why.empty() ? "" : ": " + why));
+    return false;
+}
+
+bool CGame::WriteSaveState(CByteWriter& out, std::string* why)
+{
+    if (!m_pRuntime || !m_pSquadGame || !m_pSquadGame->Scenario()) {
+        if (why)
+            *why = "no scenario is running";
         return false;
+    }
     CSaveHeader header;
     header.strVersion = m_strProductVersion;
     header.strScenario = m_pRuntime->m_names.strFileName;
     header.nIAPMark = m_nIAPMark;
-    if (!WriteSaveHeader(out, header))
+    if (!WriteSaveHeader(out, header, why))
         return false;
     m_pSquadGame->Scenario()->Save(out);
     if (m_pSquadGame->Area())
         m_pSquadGame->Area()->Save(out);
     if (m_pIncidentWorld)
         m_pIncidentWorld->SaveTo(out);
+    errno = 0;
     const bool ok = SaveStations(m_pAreaSprites, out);
+    if (!ok && why)
+        *why = "the stations' resources cannot be written through a scratch file" +
+               (errno ? ": " + std::string(std::strerror(errno)) : std::string());
     m_pRuntime->SaveScoring(out);
     m_pRuntime->SaveEngine(out);
     m_pEOCUnitData->Save(out);
@@ -554,6 +651,12 @@ bool CGame::LoadSavedGame(const std::string& name)
         return refuse(why);
     if (IsSaveNewer(m_strProductVersion, header.strVersion))
         return refuse("it was written by a newer version (" + header.strVersion + ")");
+    // The stored name's Windows-1252 reading, unless another names the scenario's file: in the save folder, or on
+    // a client the file the host named (its copy comes after).
+    const std::string hosts = fs::path(platform::NormalizeSeparators(m_strScenarioName)).filename().string();
+    ChooseSavedScenario(header, [&](const std::string& reading) {
+        return client ? platform::SameFileName(reading, hosts) : platform::FileExists((folder / reading).string());
+    });
 
     m_strScenarioName = (client ? "GameFromHost/" : "Saves/" + name + "/") + header.strScenario;
     m_uMode |= kModeFromSave;

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class CByteReader;
 class CByteWriter;
@@ -22,18 +24,33 @@ struct CSaveHeader {
     std::string strVersion;  // the writing program's version text
     std::string strScenario; // the scenario file name (".zri", no folders)
     int32_t nIAPMark = 0;    // HHMM at which the current IAP period began
+    // On reading: every file name the stored bytes can stand for, the Windows-1252 text first (ChooseSavedScenario).
+    std::vector<std::string> aReadings{};
 };
 
-// The 66-byte header: version (12 bytes, zero padded), scenario file name (50 bytes, zero padded), IAP mark.
-// False when a text does not fit its field with its terminator.
-bool WriteSaveHeader(CByteWriter& out, const CSaveHeader& header);
-// Reads and checks the header: terminated texts, a scenario name that ends in ".zri" and has neither folder
-// separators nor "..". False with a reason otherwise.
+// The 66-byte header: version (12 bytes, zero padded), scenario file name (50 bytes, zero padded), IAP mark. The
+// scenario's name is stored as the game's text (platform::StoredFileName), without its ".zri" when the whole name
+// does not fit; the reader adds it back. False, with the reason in words a player understands, when the version
+// or the name does not fit even so, or the name is no ".zri" file.
+bool WriteSaveHeader(CByteWriter& out, const CSaveHeader& header, std::string* why = nullptr);
+// Reads and checks the header: terminated texts, a scenario name that reads as a ".zri" file name without folder
+// separators or "..". `strScenario` is the Windows-1252 reading; `aReadings` also holds the older UTF-8 one where
+// it differs, and for a long name ending in ".zri" the same with ".zri" added. False with a reason otherwise.
 bool ReadSaveHeader(CByteReader& in, CSaveHeader& header, std::string* error = nullptr);
+// Makes `strScenario` the first reading that `known` takes (the save folder holds that file, or the host named it),
+// or the first reading when it takes none.
+void ChooseSavedScenario(CSaveHeader& header, const std::function<bool(const std::string&)>& known);
 // True when a file of version `saved` is newer than the running `running` (byte-wise, as strcmp).
 bool IsSaveNewer(const std::string& running, const std::string& saved);
 // A save name is one folder name: not empty, no separators, not "." or "..", at most 63 characters.
 bool IsValidSaveName(const std::string& name);
+// Why a new save cannot take the name, in words a player understands; empty when it can. A name of only spaces is
+// refused (a save of such a name from an earlier version still loads).
+std::string SaveNameProblem(const std::string& name);
+
+// Whether a folder is a saved game as the game's lists show it: a folder (not a link) whose "SaveData.zrd" opens
+// and begins with a whole header naming a scenario, whatever else the folder holds. Only such a folder is saved over.
+bool HoldsSave(const std::string& folder);
 
 // After the eight blocks: the incident world's pass timers and fire cursor ("ZUR1" and five int32), which the
 // blocks leave out. The reader takes none at all (an older save) or exactly one whose values a game can have

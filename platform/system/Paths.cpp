@@ -162,30 +162,23 @@ std::string StoredFileName(const std::string& name)
     std::string out;
     out.reserve(name.size());
     for (size_t at = 0; at < name.size();) {
-        const size_t from = at;
         char32_t cp = 0;
         const int byte = NextUtf8(name, at, cp) ? ByteOf1252(cp) : static_cast<unsigned char>(name[at++]);
-        if (byte >= 0)
-            out.push_back(static_cast<char>(byte));
-        else
-            out.append(name, from, at - from);
+        // A character the text has no byte for: the whole name stays as it is, so that it reads back whole.
+        if (byte < 0)
+            return name;
+        out.push_back(static_cast<char>(byte));
     }
     return out;
 }
 
 std::string FileNameOfStored(const std::string& stored)
 {
-    std::string out;
-    out.reserve(stored.size());
-    for (size_t at = 0; at < stored.size();) {
-        const size_t from = at;
-        char32_t cp = 0;
-        if (NextUtf8(stored, at, cp))
-            out.append(stored, from, at - from);
-        else
-            out += Utf8From1252(stored.substr(at++, 1));
-    }
-    return out;
+    char32_t cp = 0;
+    for (size_t at = 0; at < stored.size();)
+        if (!NextUtf8(stored, at, cp))
+            return {};
+    return stored;
 }
 
 FILE* OpenFile(const std::string& path, const char* mode)

@@ -48,12 +48,13 @@ std::string ShownFileName(const std::string& path);
 // The file name of a name in the programs' text (typed in the game, or read from a packet).
 std::string FileNameOfText(const std::string& text);
 
-// A file name as the programs' own files store it: each character the Windows-1252 text holds as its byte, any other
-// as its UTF-8 bytes. Never longer than the name.
+// A file name as the programs' own files store it: the Windows-1252 text, a byte a character, when the text holds
+// every character of it; else the name's own bytes (the form earlier versions stored). Never longer than the name.
 std::string StoredFileName(const std::string& name);
 
-// The file name of a name stored in one of the programs' own files: Windows-1252 text, or the system's UTF-8 name
-// as earlier versions stored it. Each UTF-8 sequence is kept; every other byte is a Windows-1252 character.
+// The file name of a stored name in the older form, the system's UTF-8 name as earlier versions stored it: the
+// stored bytes themselves when they are UTF-8 throughout, else empty. (The Windows-1252 form reads with
+// FileNameOfText; the bytes do not say which form they are.)
 std::string FileNameOfStored(const std::string& stored);
 
 // fopen with ResolvePathCase applied to the path for read modes; write modes reuse an existing

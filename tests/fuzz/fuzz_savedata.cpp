@@ -1,7 +1,9 @@
 // Fuzz target: the "SaveData.zrd" header from arbitrary bytes (the state blocks have their owners' targets).
 #include "game/app/SavedGame.h"
 #include "core/util/ByteStream.h"
+#include "core/util/FileNames.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,13 +13,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CByteReader in(data, size);
     CSaveHeader header;
     std::string error;
-    if (ReadSaveHeader(in, header, &error)) {
-        // An accepted name is one plain ".zri" file name.
-        if (header.strScenario.find('/') != std::string::npos || header.strScenario.find("..") != std::string::npos)
+    if (!ReadSaveHeader(in, header, &error))
+        return 0;
+    if (header.aReadings.empty() || header.strScenario != header.aReadings.front())
+        __builtin_trap();
+    IsSaveNewer("1.0", header.strVersion);
+    // Each reading is one plain ".zri" file name, and a save of it is written and read back among its readings.
+    for (const std::string& reading : header.aReadings) {
+        if (!IsBareFileName(reading) || reading.find("..") != std::string::npos || !HasScenarioExtension(reading))
             __builtin_trap();
-        IsSaveNewer("1.0", header.strVersion);
+        CSaveHeader chosen = header;
+        ChooseSavedScenario(chosen, [&](const std::string& name) { return name == reading; });
         CByteWriter out;
-        if (!WriteSaveHeader(out, header))
+        if (chosen.strScenario != reading || !WriteSaveHeader(out, chosen) || out.Size() != kSaveHeaderSize)
+            __builtin_trap();
+        CByteReader back(out.Bytes(), out.Size());
+        CSaveHeader again;
+        if (!ReadSaveHeader(back, again) ||
+            std::find(again.aReadings.begin(), again.aReadings.end(), reading) == again.aReadings.end())
             __builtin_trap();
     }
     return 0;

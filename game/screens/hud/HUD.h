@@ -184,6 +184,9 @@ private:
     void DrawBar(CSurface* panel, int frameX, int frameY, float value, int pieceRow, bool health);
     // Save dialog.
     void ListSavedGames();
+    // Saves the name the field shows, a typed one trimmed and listed first; false (sound 2, the dialog stays open)
+    // when there is none: nothing typed, or only spaces, which the player is told.
+    bool SaveChosen();
     void CommitTypedName();
     void SaveSelected();
     void CloseSaveDialog();

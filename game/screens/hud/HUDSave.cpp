@@ -2,10 +2,10 @@
 #include "game/screens/hud/HUD.h"
 
 #include "core/display/CDisplay.h"
-#include "core/util/FileNames.h"
 #include "game/app/Game.h"
 #include "game/app/GameMessages.h"
 #include "game/app/SavedGame.h"
+#include "game/screens/lobby/MPlayIF.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
 #include "platform/system/CodePage.h"
@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 namespace gdi = platform::gdi;
 
 constexpr size_t kMaxTypedName = 48; // characters a typed name may hold
+constexpr const char* kSpaces = " \xA0"; // a space and a no-break space of the game's text
 
 bool Refused(uint32_t c)
 {
@@ -62,26 +63,42 @@ void HUD::ListSavedGames()
         name.clear();
     m_nSaveCount = 0;
     m_nSaveSelected = 0;
-    const fs::path saves = fs::path(m_strBase.empty() ? "." : m_strBase) / "Saves";
+    const std::string base = m_strBase.empty() ? "." : m_strBase;
     std::error_code ec;
-    fs::create_directories(saves, ec); // a failure leaves the list empty
-    RemoveStaleSaveFolders(saves.string());
-    std::vector<std::string> names;
-    for (auto it = fs::directory_iterator(saves, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        // Entries without an extension, as "*." lists them. Mended: "." and ".." are skipped by name, not by
-        // assuming they come first.
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name == "." || name == ".." || name.find('.') != std::string::npos)
-            continue;
-        if (FitsGameList(name))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end()); // a stable order, whatever the file system lists
-    for (const std::string& name : names) {
+    fs::create_directories(fs::path(base) / "Saves", ec); // a failure leaves the list empty
+    // The saves as the lobby lists them: a file, or a folder that holds no save, is none.
+    for (const std::string& name : MPlayIF::ListSavedGames(base)) {
         if (m_nSaveCount >= kTypingSlot)
             break;
         m_aSaveNames[m_nSaveCount++] = name;
     }
+}
+
+bool HUD::SaveChosen()
+{
+    // The name the field shows is the one saved: a name typed and left for a listed one by the arrows stays unsaved.
+    if (m_nSaveSelected == kTypingSlot) {
+        std::string& typed = m_aSaveNames[kTypingSlot];
+        // Spaces around a typed name are no part of it: "Noon " would be a second save beside "Noon".
+        const size_t first = typed.find_first_not_of(kSpaces);
+        if (first == std::string::npos && !typed.empty()) {
+            Sound(2);
+            if (m_pGame) {
+                const std::string name = platform::FileNameOfText(typed);
+                m_pGame->RefuseSave(name, SaveNameProblem(name));
+            }
+            return false;
+        }
+        typed = first == std::string::npos ? std::string()
+                                           : typed.substr(first, typed.find_last_not_of(kSpaces) - first + 1);
+        CommitTypedName();
+    }
+    if (m_aSaveNames[m_nSaveSelected].empty()) {
+        Sound(2);
+        return false;
+    }
+    SaveSelected();
+    return true;
 }
 
 void HUD::CommitTypedName()
@@ -146,16 +163,10 @@ bool HUD::OnSaveDialogMouse(int x, int y, int kind)
         m_nSaveHighlight = highlight;
     };
     if (HitSavePart(kSaveButton, x, y)) {
-        if (!click) {
+        if (!click)
             hover(4);
-        } else if (m_aSaveNames[m_nSaveSelected].empty()) {
-            Sound(2);
-        } else {
-            m_nSaveHighlight = 4;
-            CommitTypedName();
-            SaveSelected();
+        else if (SaveChosen())
             return true;
-        }
     } else if (HitSavePart(kSaveCancel, x, y)) {
         if (!click) {
             hover(5);
@@ -221,12 +232,8 @@ bool HUD::OnSaveDialogChar(uint32_t c)
     case 9:
         return true;
     case 13:
-        CommitTypedName();
-        if (!m_aSaveNames[m_nSaveSelected].empty()) {
-            SaveSelected();
+        if (SaveChosen())
             return true;
-        }
-        Sound(2);
         break;
     case 27:
         m_nSaveHighlight = 5;

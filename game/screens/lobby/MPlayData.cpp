@@ -2,7 +2,6 @@
 #include "game/screens/lobby/MPlayIF.h"
 
 #include "core/persist/DataRange.h"
-#include "core/util/ByteStream.h"
 #include "core/util/FileNames.h"
 #include "core/util/TextLine.h"
 #include "game/app/SavedGame.h"
@@ -146,25 +145,6 @@ std::vector<std::string> MPlayIF::ListScenarios(const std::string& folder)
     return scenarios;
 }
 
-namespace {
-
-// A saved game's folder: its "SaveData.zrd" opens and begins with a whole header naming a scenario, whatever
-// else the folder holds.
-bool HoldsReadableSave(const fs::path& folder)
-{
-    FILE* file = platform::OpenFile((folder / "SaveData.zrd").string(), "rb");
-    if (!file)
-        return false;
-    uint8_t bytes[kSaveHeaderSize];
-    const bool whole = std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
-    std::fclose(file);
-    CByteReader in(bytes, sizeof bytes);
-    CSaveHeader header;
-    return whole && ReadSaveHeader(in, header);
-}
-
-} // namespace
-
 std::vector<std::string> MPlayIF::ListSavedGames(const std::string& base, int* unreadable)
 {
     std::vector<std::string> names;
@@ -179,7 +159,7 @@ std::vector<std::string> MPlayIF::ListSavedGames(const std::string& base, int* u
         // Entries without an extension; a folder being written or kept back ("x.saving", "x.old") has one.
         if (name.find('.') != std::string::npos || !it->is_directory(kind) || it->is_symlink(kind))
             continue;
-        if (HoldsReadableSave(it->path()))
+        if (HoldsSave(it->path().string()))
             names.push_back(name);
         else if (unreadable)
             ++*unreadable;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -53,12 +55,13 @@ TEST(SaveHeaderTest, BytesAreExactAndZeroPadded)
 }
 
 // The scenario's name is stored as the game's text, a byte a character, so a name past ASCII holds as many
-// characters as an ASCII one; a save of an earlier version, which stored the system's UTF-8 name, still reads.
+// characters as an ASCII one. The bytes do not say whether they are that text or the system's UTF-8 name that
+// earlier versions stored: the text is read first, the older form where it differs.
 TEST(SaveHeaderTest, TheScenarioNameIsStoredAsTheGamesText)
 {
     const std::string german = "\xC3\x9C"
                                "bung " +
-                               std::string(39, 'x') + ".zri"; // 45 characters, 46 bytes
+                               std::string(39, 'x') + ".zri"; // 49 characters, 50 bytes
     CByteWriter out;
     ASSERT_TRUE(WriteSaveHeader(out, {"1.0", german, 1030}));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.Bytes() + 12)), "\xDC"
@@ -68,8 +71,23 @@ TEST(SaveHeaderTest, TheScenarioNameIsStoredAsTheGamesText)
     CSaveHeader back;
     ASSERT_TRUE(ReadSaveHeader(in, back));
     EXPECT_EQ(back.strScenario, german);
+    EXPECT_EQ(back.aReadings.front(), german);
 
-    CByteWriter older; // as an earlier version wrote it
+    // "É–" is C9 96 in the game's text, and C9 96 is also the UTF-8 of another letter: the text is read first.
+    const std::string cafe = "CAF\xC3\x89\xE2\x80\x93"
+                             "Brand.zri";
+    CByteWriter ambiguous;
+    ASSERT_TRUE(WriteSaveHeader(ambiguous, {"1.0", cafe, 0}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ambiguous.Bytes() + 12)), "CAF\xC9\x96"
+                                                                                  "Brand.zri");
+    CByteReader ambiguousIn(ambiguous.Bytes(), ambiguous.Size());
+    ASSERT_TRUE(ReadSaveHeader(ambiguousIn, back));
+    EXPECT_EQ(back.aReadings, (std::vector<std::string>{cafe, "CAF\xC9\x96"
+                                                              "Brand.zri"}));
+    EXPECT_EQ(back.strScenario, cafe);
+
+    // As an earlier version wrote it: the system's UTF-8 name, taken where that names the scenario's file.
+    CByteWriter older;
     older.WriteFixedString("1.0", 12);
     older.WriteFixedString("\xC3\x9C"
                            "bung.zri",
@@ -77,21 +95,69 @@ TEST(SaveHeaderTest, TheScenarioNameIsStoredAsTheGamesText)
     older.WriteI32(0);
     CByteReader oldIn(older.Data().data(), older.Data().size());
     ASSERT_TRUE(ReadSaveHeader(oldIn, back));
-    EXPECT_EQ(back.strScenario, "\xC3\x9C"
-                                "bung.zri");
+    const std::string utf8 = "\xC3\x9C"
+                             "bung.zri";
+    ASSERT_EQ(back.aReadings.size(), 2u);
+    EXPECT_EQ(back.aReadings[1], utf8);
+    ChooseSavedScenario(back, [&](const std::string& name) { return name == utf8; });
+    EXPECT_EQ(back.strScenario, utf8);
+    ChooseSavedScenario(back, [](const std::string&) { return false; });
+    EXPECT_EQ(back.strScenario, back.aReadings[0]);
 
-    // A name the game's text cannot hold keeps the system's bytes, and reads back the same.
-    CByteWriter unshown;
-    ASSERT_TRUE(WriteSaveHeader(unshown, {"1.0", "Plan \xE6\x9D\xB1.zri", 0}));
-    CByteReader unshownIn(unshown.Data().data(), unshown.Data().size());
+    // A name the game's text cannot hold keeps the system's bytes whole, and reads back the same.
+    const std::string unshown = "Plan \xC3\x9C \xE6\x9D\xB1.zri";
+    CByteWriter unshownOut;
+    ASSERT_TRUE(WriteSaveHeader(unshownOut, {"1.0", unshown, 0}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(unshownOut.Bytes() + 12)), unshown);
+    CByteReader unshownIn(unshownOut.Data().data(), unshownOut.Data().size());
     ASSERT_TRUE(ReadSaveHeader(unshownIn, back));
-    EXPECT_EQ(back.strScenario, "Plan \xE6\x9D\xB1.zri");
+    ChooseSavedScenario(back, [&](const std::string& name) { return name == unshown; });
+    EXPECT_EQ(back.strScenario, unshown);
+}
+
+// Every name the lobby lists (up to 49 characters without ".zri") is stored: whole where it fits, else without its
+// ".zri", which the reader adds back. A name longer than that in the system's bytes is refused, saying why.
+TEST(SaveHeaderTest, EveryListedNameIsStored)
+{
+    const std::string e = "\xC3\xA9"; // "é"
+    const struct {
+        std::string name;  // without ".zri"
+        std::string bytes; // stored
+    } cases[] = {
+        {std::string(45, 'a'), std::string(45, 'a') + ".zri"},
+        {std::string(46, 'a'), std::string(46, 'a')},
+        {std::string(49, 'a'), std::string(49, 'a')},
+        {e + std::string(44, 'b'), "\xE9" + std::string(44, 'b') + ".zri"},
+        {e + std::string(45, 'b'), "\xE9" + std::string(45, 'b')},
+        {e + e + std::string(47, 'b'), "\xE9\xE9" + std::string(47, 'b')},
+        // As long as a shortened name and ending in ".zri": read both ways.
+        {std::string(45, 'c') + ".zri", std::string(45, 'c') + ".zri"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CByteWriter out;
+        ASSERT_TRUE(WriteSaveHeader(out, {"1.0", c.name + ".zri", 0}));
+        ASSERT_EQ(out.Size(), kSaveHeaderSize);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.Bytes() + 12)), c.bytes);
+        CByteReader in(out.Bytes(), out.Size());
+        CSaveHeader back;
+        ASSERT_TRUE(ReadSaveHeader(in, back));
+        ChooseSavedScenario(back, [&](const std::string& name) { return name == c.name + ".zri"; });
+        EXPECT_EQ(back.strScenario, c.name + ".zri");
+    }
+    std::string why;
+    CByteWriter tooLong;
+    EXPECT_FALSE(WriteSaveHeader(tooLong, {"1.0", std::string(44, 'a') + "\xE6\x9D\xB1\xE6\x9D\xB1.zri", 0}, &why));
+    EXPECT_NE(why.find("is too long for a saved game"), std::string::npos) << why;
+    EXPECT_FALSE(WriteSaveHeader(tooLong, {"1.0", "Millbrook.zra", 0}, &why));
+    EXPECT_NE(why.find("is not a scenario file"), std::string::npos) << why;
+    EXPECT_EQ(tooLong.Size(), 0u);
 }
 
 TEST(SaveHeaderTest, BadFieldsAreRefused)
 {
     CByteWriter tooLong;
-    EXPECT_FALSE(WriteSaveHeader(tooLong, {"1.0", std::string(50, 'a'), 0}));
+    EXPECT_FALSE(WriteSaveHeader(tooLong, {"1.0", std::string(50, 'a') + ".zri", 0}));
     auto header = [](const std::string& version, const std::string& scenario) {
         CByteWriter w;
         w.WriteFixedString(version, 12);
@@ -103,6 +169,7 @@ TEST(SaveHeaderTest, BadFieldsAreRefused)
         header("1.0", "../Millbrook.zri"), header("1.0", "a/b.zri"),    header("1.0", "a\\b.zri"),
         header("1.0", "Millbrook.txt"),    std::vector<uint8_t>(30, 0), // cut short
     };
+    bad.push_back(header("1.0", std::string(45, 'a'))); // too short to have left its ".zri" out
     std::vector<uint8_t> unterminated = header("1.0", "Millbrook.zri");
     std::fill(unterminated.begin(), unterminated.begin() + 12, '7'); // the version has no terminator
     bad.push_back(unterminated);
@@ -226,6 +293,113 @@ TEST_F(SavedGameTest, RoundTripRestoresEveryBlock)
     EXPECT_EQ(again.nAnnoyableTicks, 120);
     EXPECT_EQ(again.nTicksAnnoying, 45);
     EXPECT_EQ(again.nAreaSquadsCalled, 2);
+}
+
+// A game of every scenario the lobby lists is saved in play and loaded back into play as it was, and goes on as the
+// game that never stopped: names of 45, 46 and 49 characters, with letters past ASCII and without, and names whose
+// letters in the game's text are also the UTF-8 of others. A save as earlier versions wrote it (the system's UTF-8
+// name, whole) loads as well.
+TEST_F(SavedGameTest, AGameOfEveryListedScenarioIsSavedAndLoadedBack)
+{
+    const std::string e = "\xC3\x89", dash = "\xE2\x80\x93"; // "É", "–"
+    const std::string accents = "\xC3\x9C"
+                                "bung " +
+                                e + "t\xC3\xA9 "; // "Übung Été ": 10 characters
+    const std::vector<std::string> names = {
+        "Lakeside " + std::string(36, 'x'),
+        "Lakeside " + std::string(37, 'x'),
+        "Lakeside " + std::string(40, 'x'),
+        accents + std::string(35, 'x'),
+        accents + std::string(36, 'x'),
+        accents + std::string(39, 'x'),
+        e + "T" + e + dash + "2024",
+        "CAF" + e + dash + "Brand",
+        "Hafen \xC3\x9C"
+        "bung Nord",
+    };
+    for (const std::string& name : names)
+        for (const char* extension : {".zri", ".zra", ".csv"})
+            fs::copy_file(m_dir / (std::string("Millbrook") + extension), m_dir / (name + extension));
+    std::vector<std::string> listed = names;
+    listed.push_back("Millbrook");
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> lobby = MPlayIF::ListScenarios(m_dir.string());
+    std::sort(lobby.begin(), lobby.end());
+    ASSERT_EQ(lobby, listed);
+
+    auto steps = [](demo_game::CDemoGame& run) {
+        SeedSimRandom(5);
+        for (int i = 0; i < 4; ++i)
+            run.Step();
+        return run.Summary();
+    };
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        SCOPED_TRACE(name);
+        const std::string save = "probe " + std::to_string(i);
+        const fs::path state = m_dir / "Saves" / save / "SaveData.zrd";
+        std::string atSave, straight;
+        {
+            demo_game::CDemoGame run(m_dir);
+            ASSERT_TRUE(run.LoadScenario(name + ".zri"));
+            for (int step = 0; step < 8; ++step)
+                run.Step();
+            Listen();
+            run.Game().m_fnLogObserver = m_run->Game().m_fnLogObserver;
+            ASSERT_TRUE(run.Game().SaveGame(save)) << Told();
+            atSave = run.Summary();
+            straight = steps(run);
+        }
+        EXPECT_TRUE(fs::exists(m_dir / "Saves" / save / (name + ".zri")));
+        auto loadBack = [&] {
+            demo_game::CDemoGame again(m_dir);
+            ASSERT_TRUE(again.LoadSaved(save));
+            EXPECT_EQ(again.Game().m_strScenarioName, "Saves/" + save + "/" + name + ".zri");
+            EXPECT_EQ(again.Summary(), atSave);
+            EXPECT_EQ(steps(again), straight);
+        };
+        loadBack();
+        // As earlier versions stored the name, where it fitted: the system's UTF-8 name with its ".zri".
+        if (name.size() + 4 < kSaveScenarioSize) {
+            SCOPED_TRACE("the older form");
+            std::string bytes = demo_game::ReadFileText(state);
+            bytes.replace(kSaveVersionSize, kSaveScenarioSize, name + ".zri" + std::string(46 - name.size(), '\0'));
+            std::ofstream(state, std::ios::binary | std::ios::trunc) << bytes;
+            loadBack();
+        }
+    }
+    EXPECT_EQ(MPlayIF::ListSavedGames(m_dir.string()).size(), names.size());
+}
+
+// A name taken in "Saves" by something that is no save (a file, a folder of the player's own, a link) is refused
+// with the reason, and what is there stays as it was; so is a name of only spaces.
+TEST_F(SavedGameTest, ANameTakenByWhatIsNoSaveIsRefusedAndKept)
+{
+    const fs::path saves = m_dir / "Saves";
+    fs::create_directories(saves / "Fotos");
+    std::ofstream(saves / "Notiz") << "a note";
+    std::ofstream(saves / "Fotos" / "a.jpg") << "a photo";
+    fs::create_directory_symlink(saves / "Fotos", saves / "Link");
+    for (const std::string name : {"Notiz", "notiz", "Fotos", "Link"}) {
+        SCOPED_TRACE(name);
+        Listen();
+        EXPECT_FALSE(m_run->Game().SaveGame(name));
+        std::string shown = name;
+        shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+        EXPECT_EQ(Told(), "The game could not be saved: \"" + shown +
+                              "\" in the Saves folder is not a saved game and is kept; choose another name.\n");
+    }
+    Listen();
+    EXPECT_FALSE(m_run->Game().SaveGame("   "));
+    EXPECT_EQ(Told(), "The game could not be saved: a saved game's name cannot be only spaces.\n");
+    EXPECT_EQ(demo_game::ReadFileText(saves / "Notiz"), "a note");
+    EXPECT_EQ(demo_game::ReadFileText(saves / "Fotos" / "a.jpg"), "a photo");
+    EXPECT_TRUE(fs::is_symlink(saves / "Link"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(saves))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Fotos", "Link", "Notiz"}));
 }
 
 TEST_F(SavedGameTest, RoundTripRestoresTheIncident)

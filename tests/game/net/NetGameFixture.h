@@ -103,13 +103,17 @@ protected:
         return host;
     }
     // The demo played alone for `steps` authority steps and saved as `name`, in a folder of its own: the save's
-    // folder.
-    fs::path SavedDemo(const std::string& name, int steps)
+    // folder. The demo's scenario files are copied to `scenario` first when it is another name.
+    fs::path SavedDemo(const std::string& name, int steps, const std::string& scenario = "Millbrook")
     {
         m_saveFolders.push_back(demo_game::CDemoGame::CopyDemoData());
+        for (const char* extension : {".zri", ".zra", ".csv"})
+            if (scenario != "Millbrook")
+                fs::copy_file(m_saveFolders.back() / (std::string("Millbrook") + extension),
+                              m_saveFolders.back() / (scenario + extension));
         {
             demo_game::CDemoGame run(m_saveFolders.back());
-            EXPECT_TRUE(run.LoadScenario("Millbrook.zri"));
+            EXPECT_TRUE(run.LoadScenario(scenario + ".zri"));
             for (int i = 0; i < steps; ++i)
                 run.Step();
             EXPECT_TRUE(run.Game().SaveGame(name));

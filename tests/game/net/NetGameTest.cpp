@@ -393,3 +393,32 @@ TEST_F(NetGameTest, AResumedGamesLogInPlayIsTheSavesAsItsFileHoldsIt)
         EXPECT_EQ(p->CountLines("Engine 3 on scene"), 1);
     }
 }
+
+// A saved game of a scenario whose name is as long as the lobby lists (49 characters, so stored without its ".zri")
+// and holds letters whose bytes in the game's text are also the UTF-8 of another letter is hosted and joined: the
+// client reads the host's header and loads the same scenario at the same state.
+TEST_F(NetGameTest, ASavedGameOfALongAccentedScenarioIsHostedAndJoined)
+{
+    const std::string scenario = "CAF\xC3\x89\xE2\x80\x93"
+                                 "Brand " +
+                                 std::string(38, 'x'); // "CAFÉ–Brand xxx...": 49 characters
+    Player& host = ResumingHost(SavedDemo("Long", 4, scenario));
+    Player& ann = Join("Ann");
+    ASSERT_TRUE(ann.G().m_pSession) << ann.G().m_pLobby->m_strNotice;
+    EXPECT_EQ(host.G().m_strScenarioName, "Saves/Long/" + scenario + ".zri");
+    EXPECT_EQ(ann.G().m_strScenarioName, "GameFromHost/" + scenario + ".zri");
+    EXPECT_TRUE(fs::exists(ann.dir / "GameFromHost" / (scenario + ".zri")));
+    auto squads = [](Player& p) {
+        std::string out;
+        for (CSquadManager* m : {p.G().m_pSquadGame->Scenario(), p.G().m_pSquadGame->Area()})
+            for (const auto* list : {&m->Units(), &m->Vehicles()})
+                for (const CSquad* s : *list)
+                    out += std::to_string(s->Number()) + " at " + std::to_string(static_cast<int>(s->m_fX)) + "," +
+                           std::to_string(static_cast<int>(s->m_fY)) + "\n";
+        return out;
+    };
+    ASSERT_TRUE(host.G().m_pSquadGame && ann.G().m_pSquadGame);
+    EXPECT_FALSE(squads(host).empty());
+    EXPECT_EQ(squads(ann), squads(host));
+    ASSERT_TRUE(IntoPlay());
+}

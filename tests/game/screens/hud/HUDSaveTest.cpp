@@ -1,6 +1,8 @@
 // The save dialog over the demo scenario: the list of saved games, picking, typing, saving and closing.
 #include "game/app/GameMessages.h"
+#include "game/app/SavedGame.h"
 #include "core/display/CDisplay.h"
+#include "core/util/ByteStream.h"
 #include "platform/system/FileLayer.h"
 #include "platform/system/SafeWrite.h"
 #include "tests/game/screens/hud/HUDFixture.h"
@@ -23,23 +25,58 @@ constexpr int kCancelX = 475, kCancelY = 316;
 class HUDSaveTest : public HUDFixture {
 public:
     fs::path Saves() { return m_dir / "Saves"; }
+    // Save folders as the game writes them: a "SaveData.zrd" with a whole header.
     void MakeSaves(std::initializer_list<const char*> names)
     {
-        for (const char* n : names)
+        CByteWriter header;
+        WriteSaveHeader(header, {"1.0", "Millbrook.zri", 930});
+        for (const char* n : names) {
             fs::create_directories(Saves() / n);
+            std::ofstream(Saves() / n / "SaveData.zrd", std::ios::binary)
+                .write(reinterpret_cast<const char*>(header.Bytes()), static_cast<std::streamsize>(header.Size()));
+        }
     }
+    std::vector<std::string> Entries()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Saves()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // What the game told, line by line as it was added.
+    std::string Told() const { return *m_pTold; }
+    void Listen()
+    {
+        m_pTold->clear();
+        Game().m_fnLogObserver = [told = m_pTold](const std::string& line) { *told += line + "\n"; };
+    }
+    std::shared_ptr<std::string> m_pTold = std::make_shared<std::string>();
     void Type(const std::string& text)
     {
         for (char c : text)
             Hud().OnSaveDialogChar(static_cast<unsigned char>(c));
     }
     void ClickAt(int x, int y) { Hud().OnSaveDialogMouse(x, y, 1); }
+    // Enter, then Save, on the name the field shows: both refused with sound 2, the dialog open.
+    void ExpectSaveRefused()
+    {
+        Sounds().clear();
+        Hud().OnSaveDialogChar(13);
+        EXPECT_TRUE(Hud().m_bSaveOpen);
+        ClickAt(kSaveX, kSaveY);
+        EXPECT_TRUE(Hud().m_bSaveOpen);
+        EXPECT_EQ(Sounds(), (std::vector<int>{2, 2}));
+    }
     const std::string& Selected() { return Hud().m_aSaveNames[Hud().m_nSaveSelected]; }
 };
 
 TEST_F(HUDSaveTest, OpeningListsFoldersWithoutExtensionAndPauses)
 {
     MakeSaves({"Alpha", "Bravo", "Charlie", "Old.bak", "Charlie.saving"});
+    // What the lobby does not list as a save is not listed here either: a file, a folder without a saved game.
+    std::ofstream(Saves() / "Notiz") << "a note";
+    fs::create_directories(Saves() / "Fotos");
     EXPECT_FALSE(Hud().OnSaveDialogMouse(kSaveX, kSaveY, 0)); // closed
     Hud().OpenSaveDialog();
     EXPECT_TRUE(Hud().m_bSaveOpen);
@@ -126,12 +163,7 @@ TEST_F(HUDSaveTest, EmptyNamesAndRefusedCharacters)
     Hud().OpenSaveDialog();
     // The name field clicked and Enter at once: nothing to save.
     ClickAt(kNameX, kNameY);
-    Sounds().clear();
-    Hud().OnSaveDialogChar(13);
-    EXPECT_TRUE(Hud().m_bSaveOpen);
-    EXPECT_EQ(Sounds(), std::vector<int>{2});
-    ClickAt(kSaveX, kSaveY);
-    EXPECT_TRUE(Hud().m_bSaveOpen);
+    ExpectSaveRefused();
     // The folder-name characters are refused; so is a 49th character.
     for (char c : std::string("\"*./:<>?\\")) {
         Sounds().clear();
@@ -276,6 +308,82 @@ TEST_F(HUDSaveTest, ASaveThatFailsAtTheEndIsToldAndLeavesNoFolder)
         EXPECT_EQ(Selected(), "Bravo");
         ClickAt(kCancelX, kCancelY);
     }
+    Game().m_fnLogObserver = nullptr;
+}
+
+// A name of only spaces is refused as an empty one is, and the player is told why; spaces around a typed name are
+// no part of it.
+TEST_F(HUDSaveTest, ANameOfOnlySpacesIsRefusedAndSpacesAroundANameAreDropped)
+{
+    MakeSaves({"Noon"});
+    Hud().OpenSaveDialog();
+    Listen();
+    const std::string refused = "The game could not be saved: a saved game's name cannot be only spaces.\n";
+    for (const std::string& blank : {std::string(" "), std::string("   "), std::string(" \xA0 ")}) {
+        SCOPED_TRACE(blank.size());
+        ClickAt(kNameX, kNameY); // a new name
+        Type(blank);
+        Listen();
+        ExpectSaveRefused();
+        EXPECT_EQ(Told(), refused + refused);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"Noon"});
+    }
+    Game().Draw(); // the reason in the message panel beside the open dialog
+    EXPECT_TRUE(fixtures::SaveSurfaceBmp(*Game().m_pDisplay->GetBackBuffer()->GetPixels(), "hud_save_blank.bmp"));
+    Listen();
+    // "  Noon  " is the listed "Noon", saved in place; " Dusk Drill " becomes "Dusk Drill".
+    ClickAt(kNameX, kNameY);
+    Type("  Noon  ");
+    Hud().OnSaveDialogChar(13);
+    EXPECT_FALSE(Hud().m_bSaveOpen);
+    Hud().OpenSaveDialog();
+    Type(" Dusk Drill ");
+    ClickAt(kSaveX, kSaveY);
+    EXPECT_FALSE(Hud().m_bSaveOpen);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Dusk Drill", "Noon"}));
+    EXPECT_NE(Told().find("The game was saved as \"Dusk Drill\"."), std::string::npos) << Told();
+    Game().m_fnLogObserver = nullptr;
+}
+
+// The name the field shows is the one saved: a name typed, then left for a listed save by the arrows, is not.
+TEST_F(HUDSaveTest, TheNameShownIsTheNameSaved)
+{
+    MakeSaves({"Alpha", "Bravo"});
+    Hud().OpenSaveDialog();
+    Type("Drill");
+    ClickAt(kPrevX, kPrevY);
+    ASSERT_EQ(Selected(), "Bravo");
+    const std::string before = demo_game::ReadFileText(Saves() / "Bravo" / "SaveData.zrd");
+    ClickAt(kSaveX, kSaveY);
+    EXPECT_FALSE(Hud().m_bSaveOpen);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    EXPECT_NE(demo_game::ReadFileText(Saves() / "Bravo" / "SaveData.zrd"), before);
+}
+
+// Saving on a name that a file or a folder of the player's holds is refused with the reason: nothing of theirs is
+// moved aside or removed, and the dialog offers it no more than the lobby does.
+TEST_F(HUDSaveTest, ANameHeldByWhatIsNoSaveIsRefusedAndKept)
+{
+    std::ofstream(Saves() / "Notiz") << "a note";
+    fs::create_directories(Saves() / "Fotos");
+    std::ofstream(Saves() / "Fotos" / "a.jpg") << "a photo";
+    for (const char* name : {"Notiz", "fotos"}) {
+        SCOPED_TRACE(name);
+        Hud().OpenSaveDialog();
+        EXPECT_EQ(Hud().m_nSaveCount, 0);
+        Listen();
+        Type(name);
+        Hud().OnSaveDialogChar(13);
+        EXPECT_FALSE(Hud().m_bSaveOpen);
+        EXPECT_NE(Told().find("The game could not be saved: \""), std::string::npos) << Told();
+        EXPECT_NE(Told().find("\" in the Saves folder is not a saved game and is kept; choose another name."),
+                  std::string::npos)
+            << Told();
+        EXPECT_EQ(Told().find("was saved"), std::string::npos) << Told();
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"Fotos", "Notiz"}));
+    }
+    EXPECT_EQ(demo_game::ReadFileText(Saves() / "Notiz"), "a note");
+    EXPECT_EQ(demo_game::ReadFileText(Saves() / "Fotos" / "a.jpg"), "a photo");
     Game().m_fnLogObserver = nullptr;
 }
 
