@@ -70,7 +70,7 @@ protected:
 };
 
 // "harborup" beside another scenario's "HarborUp.ZRI" asks before the write, naming the file found; No keeps that
-// scenario and its two lists, Yes replaces the scenario under its own name and keeps its lists.
+// scenario and its two lists, Yes replaces the scenario under its own name and its two lists with this one's.
 TEST_F(TarnwickNames, SaveAsAsksBeforeReplacingAFileWhoseNameDiffersInLetterCase)
 {
     OpenWithRealDialogs("names_case");
@@ -103,9 +103,11 @@ TEST_F(TarnwickNames, SaveAsAsksBeforeReplacingAFileWhoseNameDiffersInLetterCase
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
     EXPECT_NE(ReadFile(folder / "HarborUp.ZRI"), theirs);
     EXPECT_FALSE(fs::exists(folder / "harborup.zri"));
-    EXPECT_EQ(ReadFile(folder / "HarborUp.csv"), "their agencies\n"); // a list there is never written over
-    EXPECT_EQ(ReadFile(folder / "HarborUp Scores.csv"), "their scores\n");
+    // Their agencies would key this scenario's units wrongly: the lists go with the scenario replaced.
+    EXPECT_EQ(ReadFile(folder / "HarborUp.csv"), ReadFile(folder / "Millbrook.csv"));
+    EXPECT_EQ(ReadFile(folder / "HarborUp Scores.csv"), ReadFile(folder / "Millbrook Scores.csv"));
     EXPECT_FALSE(fs::exists(folder / "harborup.csv"));
+    EXPECT_FALSE(fs::exists(folder / "harborup Scores.csv"));
     EXPECT_EQ(Caption(), "HarborUp - Tarnwick");
     EXPECT_EQ(app->Model().GetPathName(), (folder / "HarborUp.ZRI").string());
     EXPECT_FALSE(app->Model().IsModified());
@@ -130,8 +132,8 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
                                     "e.csv"));
     EXPECT_EQ(frame->windowTitle(), hafen + " - Tarnwick");
 
-    const QString longest = QString::fromUtf8("Übungsszenario Hafenbrand und Gefahrgut Größe ä"); // 47
-    ASSERT_EQ(longest.size(), 47);
+    const QString longest = QString::fromUtf8("Übungsszenario Hafenbrand und Gefahrgut Größe äöü"); // 49
+    ASSERT_EQ(longest.size(), 49);
     answers.Then([&](QDialog& d) { Type(d, longest); });
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
     EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
@@ -150,7 +152,7 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
     EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
 
     // A name past 49 characters is told in characters, and shown as typed.
-    const QString tooLong = longest + QString::fromUtf8("öööö");
+    const QString tooLong = longest + QString::fromUtf8("öö");
     answers.Then([&](QDialog& d) { Type(d, tooLong); }).Then([&](QDialog& d) {
         box = FromQString(static_cast<QMessageBox&>(d).text());
         d.accept();
@@ -158,6 +160,17 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
     EXPECT_EQ(box, "The game lists a scenario only when its name has at most 49 characters; \"" + FromQString(tooLong) +
                        "\" has 51.\n\nSave the scenario under a shorter name.");
+
+    // A name of only spaces would be an empty entry in the lobby.
+    answers.Then([&](QDialog& d) { Type(d, "   "); }).Then([&](QDialog& d) {
+        box = FromQString(static_cast<QMessageBox&>(d).text());
+        d.accept();
+    });
+    ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+    EXPECT_EQ(box, "A name of only spaces shows as nothing: the game's lobby would list it as an empty entry.\n\nSave "
+                   "the scenario under a name with letters or digits.");
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
 }
 
 } // namespace
