@@ -392,6 +392,19 @@ TEST_F(VelliskModelFiles, NewFromABitmapSavesItUnderItsNameAndAsksBeforeReplacin
     prompts.answers = {Answer::Yes};
     ASSERT_TRUE(app->NewFromBitmap(bitmap, prompts));
     EXPECT_EQ(app->FileTitle(), "Town");
+
+    // A picture whose name the game could not pair with a scenario: the map is loaded, told why and left unnamed.
+    const std::string plan = "Plan \xE6\x9D\xB1"; // a character past Windows-1252
+    fs::copy_file(dir.File("data/Maps/Millbrook_Area.bmp"), dir.File("data/Maps/" + plan + ".bmp"));
+    const auto listing = Listing(folder);
+    ASSERT_TRUE(app->NewFromBitmap(folder + "/Maps/" + plan + ".bmp", prompts));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, "Vellisk");
+    EXPECT_EQ(prompts.messages[0].text.rfind("The game cannot show every character of \"PLAN ?\"", 0), 0u)
+        << prompts.messages[0].text;
+    EXPECT_EQ(app->FileTitle(), "");
+    EXPECT_STREQ(app->Document()->m_szMapBitmap, (plan + ".bmp").c_str());
+    EXPECT_EQ(Listing(folder), listing);
 }
 
 TEST_F(VelliskModelFiles, SavePromptsBeforeNewAndClosing)
