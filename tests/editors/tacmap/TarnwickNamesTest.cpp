@@ -6,7 +6,6 @@
 #include "editors/common/ui/Prompts.h"
 
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -18,20 +17,6 @@ constexpr int kWoods = 6; // a tile type the demo map lacks at the cell edited
 
 class TarnwickNames : public TarnwickTest {
 protected:
-    // Types `name` into the open file dialog and presses Enter.
-    static void Type(QDialog& d, const QString& name)
-    {
-        auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(edit, nullptr);
-        edit->clear();
-        // Key by key as a keyboard layout delivers them (QTest's own typing knows ASCII only).
-        for (const QChar ch : name) {
-            QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-
     void Edit()
     {
         ClickRow(Sprites()->Tiles(), TileRow(kWoods));
@@ -82,7 +67,7 @@ TEST_F(TarnwickNames, SaveAsAsksBeforeReplacingAFileWhoseNameDiffersInLetterCase
 
     std::string question;
     CModalAnswers answers;
-    answers.Then([](QDialog& d) { Type(d, "harborup"); })
+    answers.Then([](QDialog& d) { TypeFileName(d, "harborup"); })
         .Then([&](QDialog& d) {
             question = FromQString(static_cast<QMessageBox&>(d).text());
             static_cast<QMessageBox&>(d).button(QMessageBox::No)->click();
@@ -97,7 +82,7 @@ TEST_F(TarnwickNames, SaveAsAsksBeforeReplacingAFileWhoseNameDiffersInLetterCase
     EXPECT_EQ(Caption(), "Millbrook - Tarnwick");
     EXPECT_TRUE(app->Model().IsModified());
 
-    answers.Then([](QDialog& d) { Type(d, "harborup"); }).Then([](QDialog& d) {
+    answers.Then([](QDialog& d) { TypeFileName(d, "harborup"); }).Then([](QDialog& d) {
         static_cast<QMessageBox&>(d).button(QMessageBox::Yes)->click();
     });
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
@@ -122,7 +107,7 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
     Edit();
     const QString hafen = QString::fromUtf8("Hafen übung Größe");
     CModalAnswers answers;
-    answers.Then([&](QDialog& d) { Type(d, hafen); });
+    answers.Then([&](QDialog& d) { TypeFileName(d, hafen); });
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
     EXPECT_TRUE(fs::exists(folder / "Hafen \xC3\xBC"
                                     "bung Gr\xC3\xB6\xC3\x9F"
@@ -134,13 +119,13 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
 
     const QString longest = QString::fromUtf8("Übungsszenario Hafenbrand und Gefahrgut Größe äöü"); // 49
     ASSERT_EQ(longest.size(), 49);
-    answers.Then([&](QDialog& d) { Type(d, longest); });
+    answers.Then([&](QDialog& d) { TypeFileName(d, longest); });
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
     EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
 
     const std::vector<std::string> before = Entries();
     std::string box;
-    answers.Then([&](QDialog& d) { Type(d, QString::fromUtf8("Plan 東")); }).Then([&](QDialog& d) {
+    answers.Then([&](QDialog& d) { TypeFileName(d, QString::fromUtf8("Plan 東")); }).Then([&](QDialog& d) {
         box = FromQString(static_cast<QMessageBox&>(d).text());
         d.accept();
     });
@@ -153,7 +138,7 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
 
     // A name past 49 characters is told in characters, and shown as typed.
     const QString tooLong = longest + QString::fromUtf8("öö");
-    answers.Then([&](QDialog& d) { Type(d, tooLong); }).Then([&](QDialog& d) {
+    answers.Then([&](QDialog& d) { TypeFileName(d, tooLong); }).Then([&](QDialog& d) {
         box = FromQString(static_cast<QMessageBox&>(d).text());
         d.accept();
     });
@@ -162,7 +147,7 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
                        "\" has 51.\n\nSave the scenario under a shorter name.");
 
     // A name of only spaces would be an empty entry in the lobby.
-    answers.Then([&](QDialog& d) { Type(d, "   "); }).Then([&](QDialog& d) {
+    answers.Then([&](QDialog& d) { TypeFileName(d, "   "); }).Then([&](QDialog& d) {
         box = FromQString(static_cast<QMessageBox&>(d).text());
         d.accept();
     });
