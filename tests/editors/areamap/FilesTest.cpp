@@ -29,16 +29,6 @@ std::string WithBitmapName(std::string bytes, const std::string& from, const std
     return bytes;
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> Listing(const std::string& path)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> Leftovers(const std::string& folder)
 {
     std::vector<std::string> out;

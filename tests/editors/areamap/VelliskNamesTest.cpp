@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 using namespace areamaptest;
 
@@ -26,13 +27,11 @@ protected:
         OpenFile(folder + "/Millbrook.zra");
         QTest::mouseClick(View(), Qt::RightButton, {}, Centre(Station("County EMS Station")));
         ASSERT_TRUE(app->IsModified());
-        m_pPrevious = SetPromptService(&m_qt);
-        m_bReal = true;
+        m_real.emplace();
     }
     void TearDown() override
     {
-        if (m_bReal)
-            SetPromptService(m_pPrevious);
+        m_real.reset();
         VelliskWindowFixture::TearDown();
     }
     // Every file under the case folder with its bytes.
@@ -62,9 +61,7 @@ protected:
             ADD_FAILURE() << "a " << d.metaObject()->className() << " came, not a message box";
     }
 
-    CQtPromptService m_qt;
-    CPromptService* m_pPrevious = nullptr;
-    bool m_bReal = false;
+    std::optional<CRealPrompts> m_real;
 };
 
 // "quay" beside another map's "QUAY.ZRA" asks of the area map, then of its picture: No to either keeps every file,

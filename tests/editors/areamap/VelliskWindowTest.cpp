@@ -466,16 +466,6 @@ TEST_F(VelliskWindow, TheFailedSaveBoxSaysTheDiskIsFull)
 
 namespace {
 
-// The names in a folder, sorted.
-std::vector<std::string> Listing(const std::string& path)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Fails forcing one folder's entries onto the disk, as a disk that fails at the very end does.
 class FolderSyncFails : public platform::CRecordingFileLayer {
 public:

@@ -294,8 +294,7 @@ TEST_F(Ostrel, SaveAsAsksBeforeReplacingAFileInOtherCaseAndTakesAnyName)
         OpenMillbrook(prompts);
     }
     std::ofstream(m_folder + "/EVENTS.ZRE", std::ios::binary) << "their events";
-    CQtPromptService qt;
-    CPromptService* previous = SetPromptService(&qt);
+    CRealPrompts real;
     std::string question;
     CModalAnswers answers;
     answers.Then([](QDialog& d) { TypeFileName(d, "events"); })
@@ -326,7 +325,6 @@ TEST_F(Ostrel, SaveAsAsksBeforeReplacingAFileInOtherCaseAndTakesAnyName)
         EXPECT_EQ(m_pDialog->windowTitle(), "ZR Events Editor - " + name + ".zre");
         EXPECT_EQ(ReadAll(m_pDocument->GetPath()), ReadAll(m_folder + "/Millbrook.zre"));
     }
-    SetPromptService(previous);
 }
 
 TEST_F(Ostrel, CreatesEditsAndDeletesZones)

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <optional>
+
 namespace {
 
 using namespace tarnwicktest;
@@ -39,19 +41,15 @@ protected:
     void OpenWithRealDialogs(const std::string& caseName)
     {
         OpenDemo(caseName);
-        m_pPrevious = SetPromptService(&m_qt);
-        m_bReal = true;
+        m_real.emplace();
     }
     void TearDown() override
     {
-        if (m_bReal)
-            SetPromptService(m_pPrevious);
+        m_real.reset();
         TarnwickTest::TearDown();
     }
 
-    CQtPromptService m_qt;
-    CPromptService* m_pPrevious = nullptr;
-    bool m_bReal = false;
+    std::optional<CRealPrompts> m_real;
 };
 
 // "harborup" beside another scenario's "HarborUp.ZRI" asks before the write, naming the file found; No keeps that

@@ -4,10 +4,10 @@
 
 #include "core/events/ZREventsData.h"
 #include "platform/system/FileLayer.h"
+#include "tests/support/FileSizeLimit.h"
 
-#include <csignal>
 #include <map>
-#include <sys/resource.h>
+
 #include <unistd.h>
 
 namespace {
@@ -55,15 +55,10 @@ TEST_F(TacMapDemoTest, FailedSavesChangeNothingAndLeaveNoTemporary)
 
     // A full disk: the file grows past the limit, the write fails and the temporary goes (the system then says the
     // file is too large).
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ExpectFailedSave(*editor, folder, folder / "Full.zri", "a full disk", "File too large.");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        fixtures::FileSizeLimit full(20000);
+        ExpectFailedSave(*editor, folder, folder / "Full.zri", "a full disk", "File too large.");
+    }
 
     if (geteuid() != 0) { // root writes anywhere
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
@@ -134,15 +129,10 @@ TEST_F(TacMapDemoTest, SaveAsOverAScenarioReplacesItsListsWithItOrNothing)
         expectTheirs(call);
     }
     // The scenario too large for the disk: nothing of it is put in place.
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_FALSE(editor->model.SaveAs(target));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        fixtures::FileSizeLimit full(20000);
+        EXPECT_FALSE(editor->model.SaveAs(target));
+    }
     expectTheirs("a full disk");
 
     ASSERT_TRUE(editor->model.SaveAs(target));

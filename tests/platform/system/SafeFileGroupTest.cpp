@@ -1,48 +1,28 @@
 // Files put in place as one change: all of them, or, when any step fails, none, with no temporary left.
+#include "SafeWriteFixture.h"
+
 #include "platform/system/FileLayer.h"
 #include "platform/system/SafeFileGroup.h"
 #include "platform/system/SafeWrite.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Passes every call on, but swaps no names: a file system without an exchange.
 class CNoSwapLayer : public platform::CRecordingFileLayer {
 public:
-    bool Exchange(const std::string& a, const std::string& b) override
+    bool Exchange(const std::string&, const std::string&) override
     {
-        CRecordingFileLayer::Exchange(a + ".nothing", b); // recorded, does nothing
         errno = EINVAL;
         return false;
     }
 };
 
-class SafeFileGroupTest : public ::testing::Test {
+class SafeFileGroupTest : public SafeWriteTest {
 protected:
-    void SetUp() override
-    {
-        std::random_device rd;
-        m_dir = fs::temp_directory_path() / ("zr-filegroup-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
-    void Put(const std::string& name, const std::string& text) const { std::ofstream(m_dir / name) << text; }
     // Every file of the folder with its text.
     std::map<std::string, std::string> Files() const
     {
@@ -78,7 +58,6 @@ protected:
         for (const auto& [name, text] : m_before)
             Put(name, text);
     }
-    fs::path m_dir;
 };
 
 TEST_F(SafeFileGroupTest, EveryFileTakesItsPlaceAndTheOldOnesGo)
@@ -109,7 +88,9 @@ TEST_F(SafeFileGroupTest, EveryFileTakesItsPlaceAndTheOldOnesGo)
                                 [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }) -
                    calls.begin();
         };
-        EXPECT_LT(firstStarting("exchange "), firstStarting("syncdir "));
+        if (swaps) {
+            EXPECT_LT(firstStarting("exchange "), firstStarting("syncdir "));
+        }
         EXPECT_LT(firstStarting("syncdir "), firstStarting("remove "));
         EXPECT_LT(firstStarting("remove "), static_cast<long>(calls.size()));
         fs::remove(m_dir / "Quay Scores.csv");
