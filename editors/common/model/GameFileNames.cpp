@@ -71,7 +71,8 @@ std::string GameFolderRefusal(const std::string& path, const std::string& dataFo
     if (folder.empty())
         folder = ".";
     std::error_code ec;
-    if (fs::equivalent(platform::ResolvePathCase(folder.string()), platform::ResolvePathCase(dataFolder), ec))
+    if (fs::equivalent(platform::ResolvePathCase(folder.string()),
+                       platform::ResolvePathCase(dataFolder.empty() ? "." : dataFolder), ec))
         return std::string();
     return std::string("The game ") + kind.takes + " only the " + kind.nouns + " in the data folder itself:\n" +
            platform::ShownFileName(dataFolder) + "\n\nSave the " + kind.noun + " there, not in\n" +
