@@ -63,6 +63,19 @@ bool QFFileStream::Close()
     return ok;
 }
 
+std::string QFFileStream::CloseStaged()
+{
+    if (!m_file || !m_pSafe)
+        return std::string();
+    FreeBuffer();
+    m_file = nullptr;
+    std::string temporary = m_writeFailed ? std::string() : m_pSafe->Release();
+    if (temporary.empty())
+        m_pSafe->Abandon();
+    m_pSafe.reset();
+    return temporary;
+}
+
 bool QFFileStream::Open(const std::string& path, int type, int mode)
 {
     m_type = type;

@@ -51,6 +51,9 @@ public:
     // renames it over `path` only when all went well, so a failed save or a power cut never leaves a
     // half-written file and never loses the old one.
     bool OpenSafeWrite(const std::string& path, int type);
+    // Closes a safe-write stream without touching the target: the finished temporary, for a caller that puts it in
+    // place later with other files (platform::CSafeFileGroup); empty, the temporary removed, when a write failed.
+    std::string CloseStaged();
     // Drops a safe-write stream's temporary without touching the target; nothing for another stream.
     // Destroying a safe-write stream that was not closed abandons it too.
     void Abandon();

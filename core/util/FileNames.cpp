@@ -21,17 +21,21 @@ bool FitsGameList(const std::string& name)
     return platform::FileNameText(name, &text) && !text.empty() && text.size() <= kListedNameMax;
 }
 
-bool HasScenarioExtension(const std::string& fileName)
+bool HasFileExtension(const std::string& fileName, const std::string& extension)
 {
-    static const char kExtension[] = ".zri";
-    constexpr size_t kExtensionSize = sizeof kExtension - 1;
-    if (fileName.size() < kExtensionSize)
+    if (fileName.size() < extension.size())
         return false;
-    const size_t dot = fileName.size() - kExtensionSize;
-    for (size_t i = 0; i < kExtensionSize; ++i)
-        if (std::tolower(static_cast<unsigned char>(fileName[dot + i])) != kExtension[i])
+    const size_t dot = fileName.size() - extension.size();
+    for (size_t i = 0; i < extension.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(fileName[dot + i])) !=
+            std::tolower(static_cast<unsigned char>(extension[i])))
             return false;
     return true;
+}
+
+bool HasScenarioExtension(const std::string& fileName)
+{
+    return HasFileExtension(fileName, ".zri");
 }
 
 std::string ScenarioListName(const std::string& fileName)

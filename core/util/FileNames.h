@@ -15,6 +15,8 @@ constexpr size_t kListedNameMax = 49;
 // each one it can show.
 bool FitsGameList(const std::string& name);
 
+// Whether a file name ends in `extension` (".zra"), in any case.
+bool HasFileExtension(const std::string& fileName, const std::string& extension);
 // Whether a file name ends in ".zri", in any case.
 bool HasScenarioExtension(const std::string& fileName);
 

@@ -380,6 +380,22 @@ bool InstallTemporary(const std::string& temporary, const std::string& to, std::
     return true;
 }
 
+bool RenameTemporary(const std::string& temporary, const std::string& to)
+{
+    if (!FileLayer().Rename(temporary, to))
+        return false;
+    SetLive(temporary, false);
+    return true;
+}
+
+void DiscardTemporary(const std::string& temporary)
+{
+    const int why = errno;
+    FileLayer().Remove(temporary);
+    SetLive(temporary, false);
+    errno = why;
+}
+
 bool SyncFolder(const std::string& folder)
 {
     return FileLayer().SyncFolder(folder);

@@ -62,6 +62,11 @@ bool CopyFileSafely(const std::string& from, const std::string& to, std::string*
 bool PrepareFileCopy(const std::string& from, const std::string& to, std::string* temporary,
                      std::string* error = nullptr);
 bool InstallTemporary(const std::string& temporary, const std::string& to, std::string* error = nullptr);
+// Renames a finished temporary over `to`, the name as given, without forcing the folder (a caller that puts several
+// files in place and forces their folders once).
+bool RenameTemporary(const std::string& temporary, const std::string& to);
+// Removes a temporary that will not be put in place (errno kept).
+void DiscardTemporary(const std::string& temporary);
 
 // Forces a folder's entries onto the disk (after a rename or removal made outside these helpers).
 bool SyncFolder(const std::string& folder);

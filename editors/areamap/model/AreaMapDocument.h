@@ -20,7 +20,6 @@ namespace vellisk {
 // RegisterVelliskClasses, so ".zra" files read into this class.
 class CAreaMapData : public ::CAreaMapData {
 public:
-
     CAreaMapData();
     ~CAreaMapData() override;
     static QFSerializeBase* CreateObject();
@@ -38,7 +37,7 @@ public:
     // A new map on this document: station ids start again from 1 and the scale is the default again, as in a
     // document just made.
     void StartNewMap();
-    // The bitmap name from a file name (".zra" cut, ".bmp" appended); false (unchanged) when it does not fit.
+    // The bitmap name from a file name (MakeBitmapName); false (unchanged) when it does not fit.
     bool SetBitmapName(const std::string& name);
     // A tile map holding a loaded map bitmap.
     bool HasMap() const;

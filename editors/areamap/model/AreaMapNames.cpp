@@ -12,7 +12,10 @@ namespace vellisk {
 
 bool MakeBitmapName(const std::string& name, std::string* bitmapName)
 {
-    std::string out = name.substr(0, name.find(".zra")) + ".bmp";
+    // The picture follows the area map's own name: "X.ZRA" names "X.bmp", never a second picture "X.ZRA.bmp".
+    const std::string extension = ".zra";
+    std::string out =
+        (HasFileExtension(name, extension) ? name.substr(0, name.size() - extension.size()) : name) + ".bmp";
     if (out.size() > kMaxBitmapName)
         return false;
     *bitmapName = out;

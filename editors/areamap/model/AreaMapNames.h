@@ -10,8 +10,8 @@ namespace vellisk {
 // Longest bitmap name the document keeps (259 characters and a terminator).
 constexpr size_t kMaxBitmapName = 259;
 
-// The bitmap name for a file name: cut at the first ".zra" (lower case only), ".bmp" appended. False when the
-// result does not fit.
+// The bitmap name for a file name: its ".zra" (in any letter case) cut, ".bmp" appended. False when the result does
+// not fit.
 bool MakeBitmapName(const std::string& name, std::string* bitmapName);
 
 // The file's name without its folder and without its last extension.

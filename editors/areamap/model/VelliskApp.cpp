@@ -2,9 +2,11 @@
 #include "editors/areamap/model/VelliskApp.h"
 
 #include "editors/areamap/model/AreaMapNames.h"
+#include "editors/common/model/GameFileNames.h"
 #include "editors/common/model/SaveFailure.h"
 
 #include "platform/system/Paths.h"
+#include "platform/system/SafeFileGroup.h"
 #include "platform/system/SafeWrite.h"
 
 #include <cerrno>
@@ -14,6 +16,8 @@
 namespace fs = std::filesystem;
 
 namespace vellisk {
+
+const char* const kAppName = "Vellisk";
 
 CVelliskApp::CVelliskApp(const std::string& dataFolder)
     : m_strDataFolder(dataFolder), m_pAreaMap(std::make_unique<CAreaMapData>())
@@ -88,16 +92,32 @@ void CVelliskApp::ReportSaveFailure(const std::string& failed, int error, IVelli
     prompts.Message({text, "Save As Failed", platform::MessageIcon::Warning});
 }
 
-bool CVelliskApp::SaveAs(const std::string& path, IVelliskPrompts& prompts)
+bool CVelliskApp::RefusedByTheGame(const std::string& path, IVelliskPrompts& prompts) const
 {
-    if (!m_pAreaMap || path.empty())
+    std::string why =
+        GameFileNameRefusal(fs::path(platform::NormalizeSeparators(path)).filename().string(), kAreaMapFile);
+    if (why.empty())
+        why = GameFolderRefusal(path, m_strDataFolder, kAreaMapFile);
+    if (why.empty())
+        return false;
+    prompts.Message({why, kAppName, platform::MessageIcon::Warning});
+    return true;
+}
+
+bool CVelliskApp::SaveAs(const std::string& chosen, IVelliskPrompts& prompts)
+{
+    if (!m_pAreaMap || chosen.empty())
+        return false;
+    // An area map the game would never pair with a scenario is refused before anything is written.
+    if (RefusedByTheGame(chosen, prompts))
         return false;
     if (m_pMapView)
         m_pMapView->CommitEditState();
+    // The file written, and so the picture's name, is the one there in any letter case.
+    const std::string path = platform::ResolveWritePath(chosen);
     SaveAsFiles files;
     files.oldName = m_pAreaMap->m_szMapBitmap;
-    const size_t cut = path.find_last_of("/\\");
-    if (!MakeBitmapName(cut == std::string::npos ? path : path.substr(cut + 1), &files.newName)) {
+    if (!MakeBitmapName(fs::path(path).filename().string(), &files.newName)) {
         ReportSaveFailure(path, 0, prompts);
         return false;
     }
@@ -108,9 +128,8 @@ bool CVelliskApp::SaveAs(const std::string& path, IVelliskPrompts& prompts)
     std::error_code ec;
     const std::string there = platform::ResolvePathCase(files.to);
     files.copy = !files.oldName.empty() && !fs::equivalent(files.from, there, ec);
-    files.pictureThere = fs::exists(there, ec);
     // A picture already there under the new name may be another map's: it is replaced only when the user says so.
-    if (files.copy && files.pictureThere && !fs::is_directory(there, ec) &&
+    if (files.copy && fs::exists(there, ec) && !fs::is_directory(there, ec) &&
         prompts.Ask({"The map picture " + platform::ShownFileName(there) +
                          " already exists and may belong to another area map.\n" + "Do you want to replace it?",
                      "Save As", platform::MessageIcon::Warning},
@@ -126,42 +145,29 @@ bool CVelliskApp::SaveAs(const std::string& path, IVelliskPrompts& prompts)
 
 bool CVelliskApp::WriteSaveAs(const std::string& path, const SaveAsFiles& files, IVelliskPrompts& prompts)
 {
-    // Both files are written whole into temporaries beside their names first. The bitmap then takes its name
-    // before the area map that names it: a crash between the two leaves the old area map whole, never one whose
-    // picture is missing.
+    // Both files are written whole into temporaries beside their names first, then put in place together, the bitmap
+    // before the area map that names it: a failure on the way puts back both old files, and a crash between the two
+    // leaves the old area map whole, never one whose picture is missing.
     std::string bitmapTemp, mapTemp, why;
-    bool bitmapInstalled = false;
+    platform::CSafeFileGroup group;
     auto fail = [&](const std::string& failed) {
         const int error = errno;
         CopyName(m_pAreaMap->m_szMapBitmap, ::CAreaMapData::kPathSize, files.oldName.c_str());
-        // An area map whose temporary is gone took its name, and only its folder did not reach the disk.
-        std::error_code ec;
-        const bool mapPlaced = !mapTemp.empty() && !fs::exists(mapTemp, ec) && !ec;
-        for (const std::string* temp : {&bitmapTemp, &mapTemp})
-            if (!temp->empty())
-                std::remove(temp->c_str());
-        // A picture new under its name goes again with the area map that would have named it; one that names it
-        // keeps it.
-        if (bitmapInstalled && !mapPlaced && !files.pictureThere &&
-            std::remove(platform::ResolvePathCase(files.to).c_str()) == 0)
-            platform::SyncFolder(files.maps);
         if (!why.empty())
             platform::DebugOutput(why);
         ReportSaveFailure(failed, error, prompts);
         return false;
     };
-    if (files.copy && !platform::PrepareFileCopy(files.from, files.to, &bitmapTemp, &why))
-        return fail(files.to);
+    if (files.copy) {
+        if (!platform::PrepareFileCopy(files.from, files.to, &bitmapTemp, &why))
+            return fail(files.to);
+        group.Replace(bitmapTemp, files.to);
+    }
     CopyName(m_pAreaMap->m_szMapBitmap, ::CAreaMapData::kPathSize, files.newName.c_str());
     if (!StageAreaMap(*m_pAreaMap, path, &mapTemp, &why))
         return fail(path);
-    if (!bitmapTemp.empty()) {
-        if (!platform::InstallTemporary(bitmapTemp, files.to, &why))
-            return fail(files.to);
-        bitmapTemp.clear();
-        bitmapInstalled = true;
-    }
-    return platform::InstallTemporary(mapTemp, path, &why) || fail(path);
+    group.Replace(mapTemp, path);
+    return group.Commit(&why) || fail(group.FailedTarget());
 }
 
 bool CVelliskApp::Save(IVelliskPrompts& prompts)
@@ -205,6 +211,8 @@ bool CVelliskApp::NewFromBitmap(const std::string& bitmapPath, IVelliskPrompts& 
     CAreaMapNames names;
     if (!NamesFromBitmap(bitmapPath, m_strDataFolder, &names))
         return true; // a name that is not "<name>.bmp" gives no area-map name: Save asks for one
+    if (RefusedByTheGame(names.pathName, prompts))
+        return true; // nor does one the game would not take
     const std::string existing = platform::ExistingWriteTarget(names.pathName);
     if (!existing.empty() &&
         prompts.Ask({platform::ShownFileName(existing) + " already exists.\nDo you want to replace it?",

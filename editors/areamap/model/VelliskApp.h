@@ -10,6 +10,9 @@
 
 namespace vellisk {
 
+// The caption of the editor's own messages.
+extern const char* const kAppName;
+
 // The questions and messages the file commands put to the user.
 class IVelliskPrompts {
 public:
@@ -47,17 +50,18 @@ public:
     bool AskSaveBeforeNew(IVelliskPrompts& prompts);
     // Reads the file into a new document and swaps it in; else "Failed to open file" and nothing changes.
     bool Open(const std::string& path, IVelliskPrompts& prompts);
-    // Writes the document under a new name with its bitmap copied under the matching name (a picture already there
-    // is replaced only after a Yes): the bitmap takes its name before the area map does. On failure the message
-    // " Couldn't save ..." and names, path, caption, modified flag and the old file stay as they were. A route
-    // being built is stored first, as Save does.
+    // Writes the document under a new name with its bitmap copied under the matching name, the area map's own name
+    // with ".bmp" for its extension (a picture already there is replaced only after a Yes): both are put in place
+    // together, the bitmap first. A name or a folder the game would not take is refused with the reason first. On
+    // failure the message " Couldn't save ..." and names, path, caption, modified flag and the old files stay as
+    // they were. A route being built is stored first, as Save does.
     bool SaveAs(const std::string& path, IVelliskPrompts& prompts);
     // To the current path (Save As when there is none).
     bool Save(IVelliskPrompts& prompts);
     // A new map from a picture in Maps (the one the map-bitmap dialog saved, or one picked): the view loads it, the
     // bitmap name is its file name, the map has no file until saved, and for "<name>.bmp" it is saved at once as
-    // "<data>/<NAME>.ZRA" (asking before replacing one). False when nothing was loaded (a picture outside Maps is
-    // refused with a message).
+    // "<data>/<NAME>.ZRA" (asking before replacing one; a name the game would not take is told, and Save asks for
+    // another). False when nothing was loaded (a picture outside Maps is refused with a message).
     bool NewFromBitmap(const std::string& bitmapPath, IVelliskPrompts& prompts);
     // Closing: asks to save a modified document; false to stay open.
     bool CanClose(IVelliskPrompts& prompts);
@@ -68,8 +72,9 @@ private:
         std::string oldName, newName; // bare names in Maps
         std::string maps, from, to;   // the Maps folder, the old bitmap, the new one
         bool copy = false;            // the new name is another file than the old one
-        bool pictureThere = false;    // something already had the new name
     };
+    // Tells why the game would not take an area map at `path` (its name, its folder); false when it would.
+    bool RefusedByTheGame(const std::string& path, IVelliskPrompts& prompts) const;
     // Writes the area map at `path` and the bitmap copy; on failure reports it and puts the bitmap name back.
     bool WriteSaveAs(const std::string& path, const SaveAsFiles& files, IVelliskPrompts& prompts);
     // " Couldn't save <failed>." with the reason it could not be written, or the fixed guess when none is known.

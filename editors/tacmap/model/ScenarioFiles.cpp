@@ -9,11 +9,11 @@
 #include "editors/common/model/SaveFailure.h"
 #include "editors/tacmap/model/EditorWorld.h"
 #include "platform/system/Paths.h"
+#include "platform/system/SafeFileGroup.h"
+#include "platform/system/SafeWrite.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -91,39 +91,38 @@ std::string Stem(const std::string& name)
     return name.size() >= 4 ? name.substr(0, name.size() - 4) : name;
 }
 
-// Copies a file through a temporary beside the target; never over an existing target, its name in any letter case
-// (that counts as done).
-bool CopyList(const std::string& from, const std::string& to, std::vector<std::string>* made)
+// Puts the copy of the list `from` as `to` into the group. A list already there stays when it is the scenario's own or
+// nothing replaces the scenario it would belong to (it was made for that name); a scenario replaced takes its lists
+// with it, and one with no list of that kind to copy loses its own. False when a list `required` is missing or the copy
+// cannot be made.
+bool StageList(const std::string& from, const std::string& to, bool replacing, bool required,
+               platform::CSafeFileGroup& group)
 {
-    if (platform::FileExists(to))
+    const std::string there = platform::ExistingWriteTarget(to);
+    std::error_code ec;
+    if (!there.empty() && (!replacing || fs::equivalent(platform::ResolvePathCase(from), there, ec)))
         return true;
-    std::ifstream in(from, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    QFFileStream out;
-    if (!out.OpenSafeWrite(to, QFFileStream::kBinary))
-        return false;
-    if (!bytes.empty() && !out.Write(bytes.data(), static_cast<int>(bytes.size()))) {
-        out.Abandon();
-        return false;
+    if (!platform::FileExists(from)) {
+        if (!there.empty())
+            group.Remove(there);
+        return !required;
     }
-    if (!out.Close())
+    std::string temporary;
+    if (!platform::PrepareFileCopy(from, to, &temporary))
         return false;
-    made->push_back(platform::ResolveWritePath(to)); // the name written, for the undo
+    group.Replace(temporary, to);
     return true;
 }
 
-// Writes one document through a temporary: replaced only when every object was written and the file closed.
-bool StoreDocument(const std::string& path, int format, const std::function<void(QFArchive&)>& body)
+// Writes one document into a finished temporary beside `path`, not in place yet; empty when an object or the file
+// failed.
+std::string StageDocument(const std::string& path, int format, const std::function<void(QFArchive&)>& body)
 {
     if (!CanWrite(path))
-        return false;
+        return std::string();
     QFFileStream stream;
     if (!stream.OpenSafeWrite(path, format == QFArchive::kBinary ? QFFileStream::kBinary : QFFileStream::kText))
-        return false;
+        return std::string();
     QFArchive archive;
     archive.BeginDocument(QFArchive::kStoring, &stream, format);
     body(archive);
@@ -131,9 +130,20 @@ bool StoreDocument(const std::string& path, int format, const std::function<void
     archive.EndDocument();
     if (failed) {
         stream.Abandon();
-        return false;
+        return std::string();
     }
-    return stream.Close();
+    return stream.CloseStaged();
+}
+
+// Writes one document through a temporary: replaced only when every object was written and the file closed.
+bool StoreDocument(const std::string& path, int format, const std::function<void(QFArchive&)>& body)
+{
+    const std::string temporary = StageDocument(path, format, body);
+    if (temporary.empty())
+        return false;
+    platform::CSafeFileGroup group;
+    group.Replace(temporary, path);
+    return group.Commit();
 }
 
 } // namespace
@@ -156,35 +166,29 @@ bool CEditorWorld::SaveScenarioAs(const std::string& name, bool asXml, std::stri
     *error = " Couldn't save " + platform::ShownFileName(path);
     if (!m_pMap || !m_pSprites || !m_pPathData || !m_pScenario || name.empty() || !CanWrite(path))
         return false;
-    // The open scenario's own lists go with it: the common ones would key its agencies differently.
-    std::vector<std::string> made;
-    auto undo = [&]() {
-        for (const std::string& file : made)
-            std::remove(file.c_str());
-    };
-    if (!CopyList(FullPath(AgencyListFor(m_strScenarioFile)), FullPath(Stem(name) + ".csv"), &made)) {
-        undo();
+    // The open scenario's own lists go with it: the common ones would key its agencies differently. They take the
+    // name of the file written, and replace the lists of a scenario replaced, all three in place together or none.
+    const bool replacing = !platform::ExistingWriteTarget(path).empty();
+    const std::string stem = Stem(platform::ResolveWritePath(path));
+    platform::CSafeFileGroup group;
+    if (!StageList(FullPath(AgencyListFor(m_strScenarioFile)), stem + ".csv", replacing, true, group) ||
+        !StageList(FullPath(ScoreListFor(m_strScenarioFile)), stem + " Scores.csv", replacing, false, group))
         return false;
-    }
-    const std::string scores = FullPath(ScoreListFor(m_strScenarioFile));
-    if (platform::FileExists(scores) && !CopyList(scores, FullPath(Stem(name) + " Scores.csv"), &made)) {
-        undo();
-        return false;
-    }
     CMap2DLinked* map = m_pMap.get();
     CSpriteManager* sprites = m_pSprites.get();
     CPathData* grid = m_pPathData.get();
     CScenarioData* scenario = m_pScenario.get();
-    const bool ok = StoreDocument(path, asXml ? QFArchive::kXML : QFArchive::kBinary, [&](QFArchive& a) {
+    const std::string temporary = StageDocument(path, asXml ? QFArchive::kXML : QFArchive::kBinary, [&](QFArchive& a) {
         QFSerializePointer(&a, &map, "Map");
         QFSerializePointer(&a, &sprites, "Sprites");
         QFSerializePointer(&a, &grid, "PathData");
         QFSerializePointer(&a, &scenario, "ScenarioData");
     });
-    if (!ok) {
-        undo();
+    if (temporary.empty())
         return false;
-    }
+    group.Replace(temporary, path);
+    if (!group.Commit())
+        return false;
     error->clear();
     m_strScenarioFile = name;
     WorldContext().m_strScenarioName = name;

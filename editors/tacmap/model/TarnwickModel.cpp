@@ -1,8 +1,8 @@
 // The application state: file commands against the world, with the messages the frame shows.
 #include "editors/tacmap/model/TarnwickModel.h"
 
-#include "core/util/FileNames.h"
 #include "core/world/ScenarioData.h"
+#include "editors/common/model/GameFileNames.h"
 #include "editors/common/model/SaveFailure.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
@@ -97,25 +97,9 @@ bool CTarnwickModel::Write(const std::string& path, const std::string& name, boo
 
 bool CTarnwickModel::ListedByTheGame(const std::string& path) const
 {
-    const std::string file = fs::path(path).filename().string();
-    if (!ScenarioListName(file).empty())
+    const std::string why = GameFileNameRefusal(fs::path(path).filename().string(), kScenarioFile);
+    if (why.empty())
         return true;
-    std::string why, title;
-    const bool shown =
-        platform::FileNameText(HasScenarioExtension(file) ? file.substr(0, file.size() - 4) : "", &title);
-    if (!HasScenarioExtension(file))
-        why = "The game lists only scenario files whose names end in \".zri\":\n" + platform::ShownFileName(file) +
-              "\n\nSave the scenario under a name that ends in \".zri\".";
-    else if (title.empty())
-        why = "A scenario file needs a name before its \".zri\".\n\nSave the scenario under a name.";
-    else if (!shown)
-        why = "The game cannot show every character of \"" + title +
-              "\" (each '?' stands for one it lacks), so it would not list the scenario.\n\nSave the scenario under "
-              "a name of letters, digits and the signs of Western European languages.";
-    else
-        why = "The game lists a scenario only when its name has at most " + std::to_string(kListedNameMax) +
-              " characters; \"" + title + "\" has " + std::to_string(title.size()) +
-              ".\n\nSave the scenario under a shorter name.";
     platform::ShowMessageBox(why, kAppName, platform::MessageIcon::Warning);
     return false;
 }
@@ -134,12 +118,9 @@ bool CTarnwickModel::SaveAs(const std::string& path, bool asXml)
         return false;
     }
     // The game lists the scenarios of the data folder itself, not of the folders in it.
-    if (!asXml && name.find('/') != std::string::npos) {
-        platform::ShowMessageBox("The game lists only the scenarios in the data folder itself:\n" +
-                                     platform::ShownFileName(m_pWorld->GetDataFolder()) +
-                                     "\n\nSave the scenario there, not in\n" +
-                                     platform::ShownFileName(fs::path(path).parent_path().string()),
-                                 kAppName, platform::MessageIcon::Warning);
+    if (const std::string why = GameFolderRefusal(path, m_pWorld->GetDataFolder(), kScenarioFile);
+        !asXml && !why.empty()) {
+        platform::ShowMessageBox(why, kAppName, platform::MessageIcon::Warning);
         m_bLastSaveOK = false;
         return false;
     }

@@ -3,10 +3,12 @@
 
 #include "platform/shapefile/Shapefile.h"
 #include "platform/system/MessageBox.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tools/demo/DemoData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -56,6 +59,16 @@ public:
 private:
     fs::path m_path;
 };
+
+// The names in a folder, sorted.
+inline std::vector<std::string> Listing(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 using platform::shapefile::Shape;
 using platform::shapefile::ShapeKind;
@@ -128,29 +141,7 @@ inline void CopyDemoData(const std::string& to, bool whole = false)
     }
 }
 
-// Lowers the file-size limit for one scope: writes past it fail (EFBIG, SIGXFSZ ignored), as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_old = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_limit);
-        rlimit lower = m_limit;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_limit);
-        std::signal(SIGXFSZ, m_old);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_limit{};
-    void (*m_old)(int) = nullptr;
-};
+// Lowers the file-size limit for one scope, as on a full disk.
+using fixtures::FileSizeLimit;
 
 } // namespace areamaptest
-

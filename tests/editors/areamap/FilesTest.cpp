@@ -1,6 +1,7 @@
 // Tests of Vellisk's file commands: Save As with its bitmap, identity of saved files, failed saves and opens
 // that change nothing, New from a bitmap, and the save prompts.
 #include "platform/system/FileLayer.h"
+#include "platform/system/Paths.h"
 #include "tests/editors/areamap/VelliskModelFixture.h"
 #include "tests/support/SafeWriteCheck.h"
 
@@ -80,11 +81,102 @@ TEST_F(VelliskModelFiles, SaveAsCopiesTheBitmapAndSavedFilesKeepTheirBytes)
     ASSERT_TRUE(app->SaveAs(folder + "/Edited.zra", prompts));
     EXPECT_EQ(dir.Read("data/Edited.zra"), saved);
     EXPECT_EQ(dir.Read("data/Maps/Edited.bmp"), dir.Read("data/Maps/Millbrook_Area.bmp"));
-    // Upper case keeps its extension in the bitmap name.
+    // The picture follows the area map's name, its extension cut in any letter case.
     ASSERT_TRUE(app->SaveAs(folder + "/TOWN.ZRA", prompts));
-    EXPECT_STREQ(app->Document()->m_szMapBitmap, "TOWN.ZRA.bmp");
-    EXPECT_TRUE(fs::exists(dir.File("data/Maps/TOWN.ZRA.bmp")));
+    EXPECT_STREQ(app->Document()->m_szMapBitmap, "TOWN.bmp");
+    EXPECT_TRUE(fs::exists(dir.File("data/Maps/TOWN.bmp")));
     EXPECT_TRUE(Leftovers(folder).empty());
+}
+
+// Over another map's area map in other letter case, after Yes to its picture: the area map keeps its name and its one
+// picture is replaced, no second one made.
+TEST_F(VelliskModelFiles, SaveAsOverAnUpperCaseAreaMapReplacesItsPicture)
+{
+    ASSERT_TRUE(OpenDemo());
+    dir.Write("data/QUAY.ZRA", WithBitmapName(dir.Read("data/Millbrook.zra"), "Millbrook_Area.bmp", "QUAY.bmp"));
+    dir.Write("data/Maps/Quay.bmp", "their picture");
+    const auto maps = Listing(folder + "/Maps");
+    prompts.answers = {Answer::No};
+    EXPECT_FALSE(app->SaveAs(folder + "/quay.zra", prompts));
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].text, "The map picture " + folder +
+                                             "/Maps/Quay.bmp already exists and may belong to another area map.\n"
+                                             "Do you want to replace it?");
+    EXPECT_EQ(dir.Read("data/Maps/Quay.bmp"), "their picture");
+    EXPECT_EQ(app->FileTitle(), "Millbrook");
+
+    prompts.answers = {Answer::Yes};
+    ASSERT_TRUE(app->SaveAs(folder + "/quay.zra", prompts));
+    EXPECT_EQ(app->PathName(), folder + "/QUAY.ZRA");
+    EXPECT_EQ(app->FileTitle(), "QUAY");
+    EXPECT_STREQ(app->Document()->m_szMapBitmap, "QUAY.bmp");
+    EXPECT_EQ(dir.Read("data/Maps/Quay.bmp"), dir.Read("data/Maps/Millbrook_Area.bmp"));
+    EXPECT_EQ(Listing(folder + "/Maps"), maps);
+    EXPECT_FALSE(fs::exists(dir.File("data/quay.zra")));
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A name or a folder the game would not take is refused with the reason before anything is written; the longest name
+// the game lists, letters past ASCII in it, is taken.
+TEST_F(VelliskModelFiles, SaveAsRefusesANameOrAFolderTheGameWouldNotTake)
+{
+    ASSERT_TRUE(OpenDemo());
+    view->OnRButtonDown(0, 110, 236);
+    fs::create_directories(dir.File("data/Maps/Karte im Ordner"));
+    const std::string other = dir.File("elsewhere");
+    fs::create_directories(other);
+    const struct {
+        std::string path, text;
+    } cases[] = {
+        {folder + "/Maps/Karte im Ordner/X.zra", "The game uses only the area maps in the data folder itself:\n" +
+                                                     folder + "\n\nSave the area map there, not in\n" + folder +
+                                                     "/Maps/Karte im Ordner"},
+        {other + "/X.zra", "The game uses only the area maps in the data folder itself:\n" + folder +
+                               "\n\nSave the area map there, not in\n" + other},
+        {folder + "/\xC3\x9C"
+                  "bung \xE6\x9D\xB1.zra",
+         "The game cannot show every character of \"\xDC"
+         "bung ?\" (each '?' stands for one it lacks), so it would not "
+         "pair the area map with a scenario.\n\nSave the area map under a name of letters, digits and the signs of "
+         "Western European languages."},
+        {folder + "/   .zra", "A name of only spaces shows as nothing: the game's lobby would list its scenario as an "
+                              "empty entry.\n\nSave the area map under a name with letters or digits."},
+        {folder + "/" + std::string(50, 'k') + ".zra",
+         "The game pairs an area map with a scenario only when its name has at most 49 characters; \"" +
+             std::string(50, 'k') + "\" has 50.\n\nSave the area map under a shorter name."},
+        {folder + "/Town.map", "The game uses only area-map files whose names end in \".zra\":\nTown.map\n\nSave the "
+                               "area map under a name that ends in \".zra\"."},
+        {folder + "/.zra", "An area-map file needs a name before its \".zra\".\n\nSave the area map under a name."},
+    };
+    const auto listing = Listing(folder), maps = Listing(folder + "/Maps");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        prompts.messages.clear();
+        EXPECT_FALSE(app->SaveAs(c.path, prompts));
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].caption, "Vellisk");
+        EXPECT_EQ(prompts.messages[0].text, c.text);
+        EXPECT_TRUE(prompts.questions.empty());
+        EXPECT_EQ(Listing(folder), listing);
+        EXPECT_EQ(Listing(folder + "/Maps"), maps);
+        EXPECT_TRUE(fs::is_empty(dir.File("data/Maps/Karte im Ordner")));
+        EXPECT_TRUE(fs::is_empty(other));
+        EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
+        EXPECT_TRUE(app->IsModified());
+    }
+    // 49 characters, 57 bytes.
+    const std::string longest = "\xC3\x9C"
+                                "bungskarte Hafen und Gef\xC3\xA4hrliche G\xC3\xBC"
+                                "ter Gr\xC3\xB6\xC3\x9F"
+                                "e \xC3\xA4\xC3\xB6\xC3\xBC";
+    std::string shown;
+    ASSERT_TRUE(platform::FileNameText(longest, &shown));
+    ASSERT_EQ(shown.size(), 49u);
+    prompts.messages.clear();
+    ASSERT_TRUE(app->SaveAs(folder + "/" + longest + ".ZRA", prompts));
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(app->FileTitle(), longest);
+    EXPECT_TRUE(fs::exists(dir.File("data/Maps/" + longest + ".bmp")));
 }
 
 TEST_F(VelliskModelFiles, AFailedSaveAsChangesNothingAndLeavesNoCopy)
@@ -140,26 +232,31 @@ TEST_F(VelliskModelFiles, AFailedSaveAsChangesNothingAndLeavesNoCopy)
         fs::permissions(dir.File("data/locked"), fs::perms::owner_all);
 }
 
-// A Save As that fails once the bitmap is in place and before the area map is: the old area map of that name is
-// whole and still opens, a picture new under its name goes again, and the document keeps its names.
-TEST_F(VelliskModelFiles, ASaveAsFailingBetweenTheBitmapAndTheAreaMapKeepsTheOldAreaMap)
+// A Save As that fails part-way, once the bitmap is in place and before the area map is, or at the bitmap itself:
+// both old files of that name are back whole and still open, a picture new under its name goes again, and the
+// document keeps its names.
+TEST_F(VelliskModelFiles, ASaveAsFailingPartWayPutsBothOldFilesBack)
 {
     ASSERT_TRUE(OpenDemo());
     // Another map under the name Taken: its area map and picture.
     const std::string taken =
         dir.Write("data/Taken.zra", WithBitmapName(dir.Read("data/Millbrook.zra"), "Millbrook_Area.bmp", "Taken.bmp"));
     const std::string takenBytes = dir.Read("data/Taken.zra");
-    fs::copy_file(dir.File("data/Maps/Millbrook_Area.bmp"), dir.File("data/Maps/Taken.bmp"));
+    std::string picture = dir.Read("data/Maps/Millbrook_Area.bmp");
+    picture.back() = static_cast<char>(picture.back() ^ 0x55); // a pixel of its own
+    dir.Write("data/Maps/Taken.bmp", picture);
+    const std::string takenPicture = dir.Read("data/Maps/Taken.bmp");
     view->OnRButtonDown(0, 110, 236); // an edit
     struct Case {
         const char* target;
-        const char* refused; // the rename that fails
+        const char* refused; // the call that fails
         const char* named;   // the file the failure box names
     };
     const Case cases[] = {
-        {"Taken.zra", "rename %s/Taken.zra.~", "Taken.zra"},           // the other map's picture replaced stays
-        {"Fresh.zra", "rename %s/Fresh.zra.~", "Fresh.zra"},           // a new picture goes again
-        {"Fresh.zra", "rename %s/Maps/Fresh.bmp.~", "Maps/Fresh.bmp"}, // the bitmap itself
+        {"Taken.zra", "exchange %s/Taken.zra.~", "Taken.zra"},           // the other map's picture comes back
+        {"Taken.zra", "exchange %s/Maps/Taken.bmp.~", "Maps/Taken.bmp"}, // its picture itself
+        {"Fresh.zra", "rename %s/Fresh.zra.~", "Fresh.zra"},             // a new picture goes again
+        {"Fresh.zra", "rename %s/Maps/Fresh.bmp.~", "Maps/Fresh.bmp"},   // the bitmap itself
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.target) + " " + c.refused);
@@ -178,11 +275,12 @@ TEST_F(VelliskModelFiles, ASaveAsFailingBetweenTheBitmapAndTheAreaMapKeepsTheOld
         EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
         EXPECT_STREQ(app->Document()->m_szMapBitmap, "Millbrook_Area.bmp");
         EXPECT_TRUE(app->IsModified());
+        EXPECT_EQ(dir.Read("data/Taken.zra"), takenBytes);
+        EXPECT_EQ(dir.Read("data/Maps/Taken.bmp"), takenPicture);
         EXPECT_FALSE(fs::exists(dir.File("data/Fresh.zra")));
         EXPECT_FALSE(fs::exists(dir.File("data/Maps/Fresh.bmp")));
         EXPECT_TRUE(Leftovers(folder).empty());
     }
-    EXPECT_EQ(dir.Read("data/Taken.zra"), takenBytes);
     prompts.messages.clear();
     EXPECT_TRUE(app->Open(taken, prompts));
     EXPECT_TRUE(prompts.messages.empty());
@@ -199,12 +297,15 @@ TEST_F(VelliskModelFiles, TheSaveFailureSaysWhyInPlaceOfTheGuess)
         platform::CFileLayerScope scope(layer);
         EXPECT_FALSE(app->Save(prompts));
     }
-    // A name too long for the bitmap name says nothing about the disk.
-    EXPECT_FALSE(app->SaveAs(folder + "/" + std::string(256, 'n') + ".zra", prompts));
+    // An error that says nothing about the disk.
+    layer.FailCallsStartingWith("rename " + folder + "/Other.zra.~", ENOENT);
+    {
+        platform::CFileLayerScope scope(layer);
+        EXPECT_FALSE(app->SaveAs(folder + "/Other.zra", prompts));
+    }
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[0].text, " Couldn't save " + folder + "/Millbrook.zra.\nInput/output error.");
-    EXPECT_EQ(prompts.messages[1].text,
-              " Couldn't save " + folder + "/" + std::string(256, 'n') + ".zra.\nIs the file read only?");
+    EXPECT_EQ(prompts.messages[1].text, " Couldn't save " + folder + "/Other.zra.\nIs the file read only?");
     EXPECT_TRUE(app->IsModified());
 }
 
@@ -281,6 +382,19 @@ TEST_F(VelliskModelFiles, NewFromABitmapSavesItUnderItsNameAndAsksBeforeReplacin
     prompts.answers = {Answer::Yes};
     ASSERT_TRUE(app->NewFromBitmap(bitmap, prompts));
     EXPECT_EQ(app->FileTitle(), "Town");
+
+    // A picture whose name the game could not pair with a scenario: the map is loaded, told why and left unnamed.
+    const std::string plan = "Plan \xE6\x9D\xB1"; // a character past Windows-1252
+    fs::copy_file(dir.File("data/Maps/Millbrook_Area.bmp"), dir.File("data/Maps/" + plan + ".bmp"));
+    const auto listing = Listing(folder);
+    ASSERT_TRUE(app->NewFromBitmap(folder + "/Maps/" + plan + ".bmp", prompts));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, "Vellisk");
+    EXPECT_EQ(prompts.messages[0].text.rfind("The game cannot show every character of \"PLAN ?\"", 0), 0u)
+        << prompts.messages[0].text;
+    EXPECT_EQ(app->FileTitle(), "");
+    EXPECT_STREQ(app->Document()->m_szMapBitmap, (plan + ".bmp").c_str());
+    EXPECT_EQ(Listing(folder), listing);
 }
 
 TEST_F(VelliskModelFiles, SavePromptsBeforeNewAndClosing)

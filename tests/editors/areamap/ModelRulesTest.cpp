@@ -129,12 +129,11 @@ TEST(VelliskModelNames, BitmapNamesAndNamesFromANewBitmap)
         bool ok;
         std::string bitmap;
     };
-    const Bitmap bitmaps[] = {{"Town.zra", true, "Town.bmp"},
-                              {"Town", true, "Town.bmp"},
-                              {"Town.ZRA", true, "Town.ZRA.bmp"},
-                              {"a.zra.zra", true, "a.bmp"},
-                              {std::string(255, 'n'), true, std::string(255, 'n') + ".bmp"},
-                              {std::string(256, 'n'), false, ""}};
+    const Bitmap bitmaps[] = {
+        {"Town.zra", true, "Town.bmp"},    {"Town", true, "Town.bmp"},
+        {"Town.ZRA", true, "Town.bmp"},    {"Town.Zra", true, "Town.bmp"},
+        {"a.zra.zra", true, "a.zra.bmp"},  {std::string(255, 'n'), true, std::string(255, 'n') + ".bmp"},
+        {std::string(256, 'n'), false, ""}};
     for (const Bitmap& b : bitmaps) {
         std::string out = "unchanged";
         EXPECT_EQ(MakeBitmapName(b.name, &out), b.ok) << b.name;

@@ -97,7 +97,8 @@ TEST_F(VelliskWindow, OpeningTheDemoShowsItsMapAndEnablesEditing)
     // The view shows the back buffer 1:1 at its top-left corner.
     View()->repaint();
     const QImage shown = View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage back = ToQImage(*View()->Display()->GetBackBuffer()->GetPixels()).convertToFormat(QImage::Format_RGB32);
+    const QImage back =
+        ToQImage(*View()->Display()->GetBackBuffer()->GetPixels()).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(back.size(), QSize(800, 448));
     EXPECT_EQ(shown.copy(0, 0, 800, 448), back);
     // Mostly map: the painted bitmap is not the display's clear colour.
@@ -465,16 +466,6 @@ TEST_F(VelliskWindow, TheFailedSaveBoxSaysTheDiskIsFull)
 
 namespace {
 
-// The names in a folder, sorted.
-std::vector<std::string> Listing(const std::string& path)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Fails forcing one folder's entries onto the disk, as a disk that fails at the very end does.
 class FolderSyncFails : public platform::CRecordingFileLayer {
 public:
@@ -563,13 +554,14 @@ TEST_F(VelliskWindow, ASaveThatFailsAtTheEndLeavesTheMapUnsaved)
     EXPECT_FALSE(frame->isVisible());
 }
 
-// A Save As whose area map took its name but whose folder did not reach the disk is told and leaves the map unsaved,
-// and the area map on the disk keeps the picture it names.
-TEST_F(VelliskWindow, ASaveAsWhoseFolderIsNotSyncedKeepsThePictureItsAreaMapNames)
+// A Save As whose files took their names but whose folder did not reach the disk is told and leaves the map unsaved,
+// and nothing of it stays: neither the area map nor its picture.
+TEST_F(VelliskWindow, ASaveAsWhoseFolderIsNotSyncedLeavesNothingOfIt)
 {
     Start();
     OpenFile(folder + "/Millbrook.zra");
     QTest::mouseClick(View(), Qt::RightButton, {}, Centre(Station("County EMS Station")));
+    const auto listing = Listing(folder), maps = Listing(folder + "/Maps");
     FolderSyncFails layer(folder);
     {
         platform::CFileLayerScope scope(layer);
@@ -581,6 +573,6 @@ TEST_F(VelliskWindow, ASaveAsWhoseFolderIsNotSyncedKeepsThePictureItsAreaMapName
     EXPECT_TRUE(app->IsModified());
     EXPECT_EQ(app->PathName(), folder + "/Millbrook.zra");
     EXPECT_EQ(frame->windowTitle(), "Millbrook");
-    ASSERT_TRUE(std::filesystem::exists(folder + "/Placed.zra"));
-    EXPECT_EQ(ReadBytes(folder + "/Maps/Placed.bmp"), ReadBytes(folder + "/Maps/Millbrook_Area.bmp"));
+    EXPECT_EQ(Listing(folder), listing);
+    EXPECT_EQ(Listing(folder + "/Maps"), maps);
 }

@@ -1,11 +1,15 @@
-// Menu clicks and key presses on the real widgets.
+// Menu clicks, key presses and typed file names on the real widgets.
 #include "editors/common/MenuInput.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,4 +48,19 @@ void PressKeys(QWidget* window, const QKeySequence& keys)
     const QKeyCombination key = keys[0];
     QTest::keyClick(target, key.key(), key.keyboardModifiers());
     QApplication::processEvents();
+}
+
+void TypeFileName(QDialog& dialog, const QString& name)
+{
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!edit) {
+        ADD_FAILURE() << "no file name box";
+        return;
+    }
+    edit->clear();
+    for (const QChar ch : name) {
+        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
 }

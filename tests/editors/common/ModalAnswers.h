@@ -4,6 +4,8 @@
 // so a test never hangs.
 #pragma once
 
+#include "editors/common/ui/Prompts.h"
+
 #include <QDialog>
 
 #include <deque>
@@ -58,4 +60,18 @@ private:
 
     CModalAnswers* m_pActive = nullptr;
     unsigned m_uGeneration = 0;
+};
+
+// The real message boxes and file dialogs (the Qt prompt service) in place of the test's scripted prompts until
+// destroyed, answered through CModalAnswers.
+class CRealPrompts {
+public:
+    CRealPrompts() : m_pPrevious(SetPromptService(&m_qt)) {}
+    ~CRealPrompts() { SetPromptService(m_pPrevious); }
+    CRealPrompts(const CRealPrompts&) = delete;
+    CRealPrompts& operator=(const CRealPrompts&) = delete;
+
+private:
+    CQtPromptService m_qt;
+    CPromptService* m_pPrevious;
 };

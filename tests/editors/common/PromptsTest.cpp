@@ -9,15 +9,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -157,23 +159,46 @@ TEST(EditorUiPrompts, QtMessageBoxAnswersAndShowsPlainText)
     EXPECT_EQ(qt.MessageBox("q", "c", EPromptButtons::YesNo, EPromptIcon::Exclamation), IDNO);
 }
 
-// The names the dialog lists in its folder, once the folder is read.
-QStringList ListedNames(QFileDialog& dialog)
+// The names the dialog lists in its folder, once every name of `expected` is listed: the file-system model reads the
+// folder on a thread of its own and fills the list in steps, so the wait follows the model's and the list's signals
+// until the rows are all there, with a generous bound for a loaded machine (what is listed then is returned).
+QStringList ListedNames(QFileDialog& dialog, const QStringList& expected)
 {
     auto* model = dialog.findChild<QFileSystemModel*>();
     auto* view = dialog.findChild<QListView*>("listView");
     if (!model || !view)
         return {};
-    const QModelIndex folder = model->index(dialog.directory().absolutePath());
-    if (model->rowCount(folder) == 0) {
-        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-        loaded.wait(5000);
-    }
-    QStringList names;
-    for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
-        names << view->model()->index(i, 0, view->rootIndex()).data().toString();
-    names.sort();
-    return names;
+    auto listed = [view] {
+        QStringList names;
+        for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+            names << view->model()->index(i, 0, view->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    auto complete = [&] {
+        const QStringList names = listed();
+        return std::all_of(expected.begin(), expected.end(), [&](const QString& n) { return names.contains(n); });
+    };
+    if (complete())
+        return listed();
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject context; // the connections end with it, before the loop does
+    auto check = [&] {
+        if (complete())
+            loop.quit();
+    };
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &context, check);
+    QAbstractItemModel* shown = view->model();
+    QObject::connect(shown, &QAbstractItemModel::rowsInserted, &context, check);
+    QObject::connect(shown, &QAbstractItemModel::layoutChanged, &context, check);
+    QObject::connect(shown, &QAbstractItemModel::modelReset, &context, check);
+    QObject::connect(shown, &QAbstractItemModel::dataChanged, &context, check);
+    bound.start(60000);
+    loop.exec();
+    return listed();
 }
 
 // Types a name into the dialog's file-name box and presses its OK.
@@ -205,7 +230,8 @@ TEST(EditorUiPrompts, QtFileDialogsFilterIgnoringCaseAndGiveFullPaths)
         EXPECT_EQ(dialog.directory().absolutePath(), qdir);
         EXPECT_EQ(dialog.nameFilters(), (QStringList{"ZR Events Files (*.ZRE)", "All Files (*)"}));
         EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
-        EXPECT_EQ(ListedNames(dialog), (QStringList{"Maps", "UPPER.ZRE", "lower.zre"}));
+        const QStringList expected{"Maps", "UPPER.ZRE", "lower.zre"};
+        EXPECT_EQ(ListedNames(dialog, expected), expected);
         Choose(d, "lower.zre");
     });
     std::string path;

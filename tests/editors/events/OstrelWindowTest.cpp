@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWizard>
@@ -131,9 +132,8 @@ TEST_F(Ostrel, OpensMillbrookListsItAndLooksRight)
     EXPECT_EQ(Items(IDC_TRIGGERS).size(), Data().m_mapArguments.size());
     EXPECT_GT(defined, 0u);
     auto events = Items(IDC_EVENTS_DEFINED);
-    EXPECT_TRUE(std::is_sorted(events.begin(), events.end(), [](const std::string& a, const std::string& b) {
-        return CompareNoCase(a, b) < 0;
-    }));
+    EXPECT_TRUE(std::is_sorted(events.begin(), events.end(),
+                               [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; }));
     EXPECT_EQ(FromQString(GetDlgItem<QLineEdit>(m_pDialog.get(), IDC_TITLE)->text()),
               Data().m_strOriginalScenarioTitle);
     for (int id : {IDC_TITLE, IDC_INTRO, IDC_MISC_DETAILS, IDC_EVENT_CREATE, IDC_ZONE_CREATE, IDC_TRIGGER_CREATE})
@@ -283,6 +283,50 @@ TEST_F(Ostrel, SaveAsOfAnUnnamedDocumentStartsInTheDataFolder)
     SetPromptService(previous);
 }
 
+// Save As names as users type them in the real dialogs: another file's name in other letter case is asked about,
+// No keeps it and Yes replaces it under its own name; letters past ASCII, the longest scenario name and a name of
+// only spaces are taken (the game lists no events file: Tarnwick's import picks it in a file dialog).
+TEST_F(Ostrel, SaveAsAsksBeforeReplacingAFileInOtherCaseAndTakesAnyName)
+{
+    Start("save-as-names");
+    {
+        CScriptedPrompts prompts;
+        OpenMillbrook(prompts);
+    }
+    std::ofstream(m_folder + "/EVENTS.ZRE", std::ios::binary) << "their events";
+    CRealPrompts real;
+    std::string question;
+    CModalAnswers answers;
+    answers.Then([](QDialog& d) { TypeFileName(d, "events"); })
+        .Then([&](QDialog& d) {
+            auto& box = static_cast<QMessageBox&>(d);
+            question = FromQString(box.text());
+            box.button(QMessageBox::No)->click();
+        })
+        .Then([](QDialog& d) { d.reject(); }); // No chooses again: give up
+    Menu("&File", "Save &As...");
+    EXPECT_EQ(question, "EVENTS.ZRE already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ReadAll(m_folder + "/EVENTS.ZRE"), "their events");
+    EXPECT_EQ(m_pDocument->GetPath(), m_folder + "/Millbrook.zre");
+
+    answers.Then([](QDialog& d) { TypeFileName(d, "events"); }).Then([](QDialog& d) {
+        static_cast<QMessageBox&>(d).button(QMessageBox::Yes)->click();
+    });
+    Menu("&File", "Save &As...");
+    EXPECT_EQ(ReadAll(m_folder + "/EVENTS.ZRE"), ReadAll(m_folder + "/Millbrook.zre"));
+    EXPECT_FALSE(fs::exists(m_folder + "/events.zre"));
+    EXPECT_EQ(Caption(), "ZR Events Editor - EVENTS.ZRE");
+
+    const QString longest = QString::fromUtf8("Übungsszenario Hafenbrand und Gefahrgut Größe äöü");
+    for (const QString& name : {longest, QString("   ")}) {
+        answers.Then([&](QDialog& d) { TypeFileName(d, name); });
+        Menu("&File", "Save &As...");
+        EXPECT_EQ(m_pDocument->GetPath(), m_folder + "/" + name.toStdString() + ".zre");
+        EXPECT_EQ(m_pDialog->windowTitle(), "ZR Events Editor - " + name + ".zre");
+        EXPECT_EQ(ReadAll(m_pDocument->GetPath()), ReadAll(m_folder + "/Millbrook.zre"));
+    }
+}
+
 TEST_F(Ostrel, CreatesEditsAndDeletesZones)
 {
     Start("zones");
@@ -344,8 +388,8 @@ TEST_F(Ostrel, CopiesAndDeletesEventsAndDeletesTriggers)
     Start("events");
     CScriptedPrompts prompts;
     OpenMillbrook(prompts);
-    const int list = FindStringExact(List(IDC_EVENTS_DEFINED), "Water main break") >= 0 ? IDC_EVENTS_DEFINED
-                                                                                         : IDC_EVENTS_PARTIAL;
+    const int list =
+        FindStringExact(List(IDC_EVENTS_DEFINED), "Water main break") >= 0 ? IDC_EVENTS_DEFINED : IDC_EVENTS_PARTIAL;
     ASSERT_TRUE(Select(list, "Water main break"));
     CZREvent::m_nEventIDsource = 4000;
     Click(list == IDC_EVENTS_DEFINED ? IDC_DEFINED_COPY : IDC_PARTIAL_COPY);
@@ -439,9 +483,9 @@ TEST_F(Ostrel, ImportMergesASecondFile)
     EXPECT_EQ(Data().m_lstEvents.size(), events + 1);
     const CZREvent* extra = Data().m_lstEvents.back();
     EXPECT_EQ(extra->m_strEventName, "Extra - [[" + std::to_string(extra->m_nUniqueID) + "]]");
-    EXPECT_GE(FindStringExact(List(IsDefinedEvent(*extra) ? IDC_EVENTS_DEFINED : IDC_EVENTS_PARTIAL),
-                              extra->m_strEventName),
-              0);
+    EXPECT_GE(
+        FindStringExact(List(IsDefinedEvent(*extra) ? IDC_EVENTS_DEFINED : IDC_EVENTS_PARTIAL), extra->m_strEventName),
+        0);
     EXPECT_EQ(Caption(), "ZR Events Editor - Millbrook.zre");
     EXPECT_EQ(m_pDocument->GetPath(), m_folder + "/Millbrook.zre");
     EXPECT_TRUE(m_pDocument->IsModified());
@@ -455,7 +499,8 @@ TEST_F(Ostrel, BadFilesShowOneBoxAndChangeNothing)
     WriteAll(m_folder + "/Broken.zre", ReadAll(m_folder + "/Millbrook.zre").substr(0, 200));
     const auto defined = Items(IDC_EVENTS_DEFINED);
     for (const char* item : {"&Open", "&Import Events"}) {
-        prompts.ExpectOpenFile(m_folder + "/Broken.zre").ExpectMessage(m_folder + "/Broken.zre", IDOK, "ZR Events Editor");
+        prompts.ExpectOpenFile(m_folder + "/Broken.zre")
+            .ExpectMessage(m_folder + "/Broken.zre", IDOK, "ZR Events Editor");
         Menu("&File", item);
         EXPECT_EQ(Caption(), "ZR Events Editor - Millbrook.zre") << item;
         EXPECT_EQ(Items(IDC_EVENTS_DEFINED), defined) << item;

@@ -6,9 +6,10 @@
 #include "editors/common/ui/Prompts.h"
 
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -18,20 +19,6 @@ constexpr int kWoods = 6; // a tile type the demo map lacks at the cell edited
 
 class TarnwickNames : public TarnwickTest {
 protected:
-    // Types `name` into the open file dialog and presses Enter.
-    static void Type(QDialog& d, const QString& name)
-    {
-        auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(edit, nullptr);
-        edit->clear();
-        // Key by key as a keyboard layout delivers them (QTest's own typing knows ASCII only).
-        for (const QChar ch : name) {
-            QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-
     void Edit()
     {
         ClickRow(Sprites()->Tiles(), TileRow(kWoods));
@@ -54,23 +41,19 @@ protected:
     void OpenWithRealDialogs(const std::string& caseName)
     {
         OpenDemo(caseName);
-        m_pPrevious = SetPromptService(&m_qt);
-        m_bReal = true;
+        m_real.emplace();
     }
     void TearDown() override
     {
-        if (m_bReal)
-            SetPromptService(m_pPrevious);
+        m_real.reset();
         TarnwickTest::TearDown();
     }
 
-    CQtPromptService m_qt;
-    CPromptService* m_pPrevious = nullptr;
-    bool m_bReal = false;
+    std::optional<CRealPrompts> m_real;
 };
 
 // "harborup" beside another scenario's "HarborUp.ZRI" asks before the write, naming the file found; No keeps that
-// scenario and its two lists, Yes replaces the scenario under its own name and keeps its lists.
+// scenario and its two lists, Yes replaces the scenario under its own name and its two lists with this one's.
 TEST_F(TarnwickNames, SaveAsAsksBeforeReplacingAFileWhoseNameDiffersInLetterCase)
 {
     OpenWithRealDialogs("names_case");
@@ -82,7 +65,7 @@ TEST_F(TarnwickNames, SaveAsAsksBeforeReplacingAFileWhoseNameDiffersInLetterCase
 
     std::string question;
     CModalAnswers answers;
-    answers.Then([](QDialog& d) { Type(d, "harborup"); })
+    answers.Then([](QDialog& d) { TypeFileName(d, "harborup"); })
         .Then([&](QDialog& d) {
             question = FromQString(static_cast<QMessageBox&>(d).text());
             static_cast<QMessageBox&>(d).button(QMessageBox::No)->click();
@@ -97,15 +80,17 @@ TEST_F(TarnwickNames, SaveAsAsksBeforeReplacingAFileWhoseNameDiffersInLetterCase
     EXPECT_EQ(Caption(), "Millbrook - Tarnwick");
     EXPECT_TRUE(app->Model().IsModified());
 
-    answers.Then([](QDialog& d) { Type(d, "harborup"); }).Then([](QDialog& d) {
+    answers.Then([](QDialog& d) { TypeFileName(d, "harborup"); }).Then([](QDialog& d) {
         static_cast<QMessageBox&>(d).button(QMessageBox::Yes)->click();
     });
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
     EXPECT_NE(ReadFile(folder / "HarborUp.ZRI"), theirs);
     EXPECT_FALSE(fs::exists(folder / "harborup.zri"));
-    EXPECT_EQ(ReadFile(folder / "HarborUp.csv"), "their agencies\n"); // a list there is never written over
-    EXPECT_EQ(ReadFile(folder / "HarborUp Scores.csv"), "their scores\n");
+    // Their agencies would key this scenario's units wrongly: the lists go with the scenario replaced.
+    EXPECT_EQ(ReadFile(folder / "HarborUp.csv"), ReadFile(folder / "Millbrook.csv"));
+    EXPECT_EQ(ReadFile(folder / "HarborUp Scores.csv"), ReadFile(folder / "Millbrook Scores.csv"));
     EXPECT_FALSE(fs::exists(folder / "harborup.csv"));
+    EXPECT_FALSE(fs::exists(folder / "harborup Scores.csv"));
     EXPECT_EQ(Caption(), "HarborUp - Tarnwick");
     EXPECT_EQ(app->Model().GetPathName(), (folder / "HarborUp.ZRI").string());
     EXPECT_FALSE(app->Model().IsModified());
@@ -120,7 +105,7 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
     Edit();
     const QString hafen = QString::fromUtf8("Hafen übung Größe");
     CModalAnswers answers;
-    answers.Then([&](QDialog& d) { Type(d, hafen); });
+    answers.Then([&](QDialog& d) { TypeFileName(d, hafen); });
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
     EXPECT_TRUE(fs::exists(folder / "Hafen \xC3\xBC"
                                     "bung Gr\xC3\xB6\xC3\x9F"
@@ -130,15 +115,15 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
                                     "e.csv"));
     EXPECT_EQ(frame->windowTitle(), hafen + " - Tarnwick");
 
-    const QString longest = QString::fromUtf8("Übungsszenario Hafenbrand und Gefahrgut Größe ä"); // 47
-    ASSERT_EQ(longest.size(), 47);
-    answers.Then([&](QDialog& d) { Type(d, longest); });
+    const QString longest = QString::fromUtf8("Übungsszenario Hafenbrand und Gefahrgut Größe äöü"); // 49
+    ASSERT_EQ(longest.size(), 49);
+    answers.Then([&](QDialog& d) { TypeFileName(d, longest); });
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
     EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
 
     const std::vector<std::string> before = Entries();
     std::string box;
-    answers.Then([&](QDialog& d) { Type(d, QString::fromUtf8("Plan 東")); }).Then([&](QDialog& d) {
+    answers.Then([&](QDialog& d) { TypeFileName(d, QString::fromUtf8("Plan 東")); }).Then([&](QDialog& d) {
         box = FromQString(static_cast<QMessageBox&>(d).text());
         d.accept();
     });
@@ -150,14 +135,25 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
     EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
 
     // A name past 49 characters is told in characters, and shown as typed.
-    const QString tooLong = longest + QString::fromUtf8("öööö");
-    answers.Then([&](QDialog& d) { Type(d, tooLong); }).Then([&](QDialog& d) {
+    const QString tooLong = longest + QString::fromUtf8("öö");
+    answers.Then([&](QDialog& d) { TypeFileName(d, tooLong); }).Then([&](QDialog& d) {
         box = FromQString(static_cast<QMessageBox&>(d).text());
         d.accept();
     });
     ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
     EXPECT_EQ(box, "The game lists a scenario only when its name has at most 49 characters; \"" + FromQString(tooLong) +
                        "\" has 51.\n\nSave the scenario under a shorter name.");
+
+    // A name of only spaces would be an empty entry in the lobby.
+    answers.Then([&](QDialog& d) { TypeFileName(d, "   "); }).Then([&](QDialog& d) {
+        box = FromQString(static_cast<QMessageBox&>(d).text());
+        d.accept();
+    });
+    ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+    EXPECT_EQ(box, "A name of only spaces shows as nothing: the game's lobby would list it as an empty entry.\n\nSave "
+                   "the scenario under a name with letters or digits.");
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
 }
 
 } // namespace

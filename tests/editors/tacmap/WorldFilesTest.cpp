@@ -3,9 +3,11 @@
 #include "EditorFixture.h"
 
 #include "core/events/ZREventsData.h"
+#include "platform/system/FileLayer.h"
+#include "tests/support/FileSizeLimit.h"
 
-#include <csignal>
-#include <sys/resource.h>
+#include <map>
+
 #include <unistd.h>
 
 namespace {
@@ -53,15 +55,10 @@ TEST_F(TacMapDemoTest, FailedSavesChangeNothingAndLeaveNoTemporary)
 
     // A full disk: the file grows past the limit, the write fails and the temporary goes (the system then says the
     // file is too large).
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ExpectFailedSave(*editor, folder, folder / "Full.zri", "a full disk", "File too large.");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        fixtures::FileSizeLimit full(20000);
+        ExpectFailedSave(*editor, folder, folder / "Full.zri", "a full disk", "File too large.");
+    }
 
     if (geteuid() != 0) { // root writes anywhere
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
@@ -94,6 +91,65 @@ TEST_F(TacMapDemoTest, SaveWritesTheCurrentFileOrAsksForAName)
     ASSERT_TRUE(fresh.model.SaveAs((folder / "Kept.zri").string()));
     EXPECT_EQ(ReadFile(folder / "Kept.csv"), "mine\n");
     EXPECT_TRUE(platform::RecordedMessages().empty());
+}
+
+// A Save As over another scenario (the user said Yes) replaces its two lists with the scenario's own, all three in
+// place together: a failure part-way leaves all three as they were; a scenario with no score list takes the other's
+// away.
+TEST_F(TacMapDemoTest, SaveAsOverAScenarioReplacesItsListsWithItOrNothing)
+{
+    OpenDemo("replace_lists");
+    editor->View().SetModified(true);
+    const std::map<std::string, std::string> theirs = {{"Quay.zri", ReadFile(folder / "Millbrook.zri") + "theirs"},
+                                                       {"Quay.csv", "their agencies\n"},
+                                                       {"Quay Scores.csv", "their scores\n"}};
+    for (const auto& [name, bytes] : theirs)
+        WriteFile(folder / name, bytes);
+    auto expectTheirs = [&](const std::string& what) {
+        for (const auto& [name, bytes] : theirs)
+            EXPECT_EQ(ReadFile(folder / name), bytes) << what << ": " << name;
+        EXPECT_TRUE(Temporaries(folder).empty()) << what;
+    };
+    const std::string target = (folder / "Quay.zri").string();
+    for (const char* call : {"exchange Quay.csv", "exchange Quay Scores.csv", "exchange Quay.zri", "syncdir"}) {
+        const std::string name = std::string(call).substr(std::string(call).find(' ') + 1);
+        platform::CRecordingFileLayer layer;
+        layer.FailCallsStartingWith(name == "syncdir" ? "syncdir " : "exchange " + (folder / name).string() + ".~",
+                                    ENOSPC);
+        platform::ClearRecordedMessages();
+        {
+            platform::CFileLayerScope scope(layer);
+            EXPECT_FALSE(editor->model.SaveAs(target)) << call;
+        }
+        EXPECT_EQ(BoxTexts(),
+                  (std::vector<std::string>{"Save As Failed:  Couldn't save " + target + "\nThe disk is full."}))
+            << call;
+        EXPECT_EQ(editor->model.GetPathName(), (folder / "Millbrook.zri").string());
+        EXPECT_TRUE(editor->model.IsModified());
+        expectTheirs(call);
+    }
+    // The scenario too large for the disk: nothing of it is put in place.
+    {
+        fixtures::FileSizeLimit full(20000);
+        EXPECT_FALSE(editor->model.SaveAs(target));
+    }
+    expectTheirs("a full disk");
+
+    ASSERT_TRUE(editor->model.SaveAs(target));
+    EXPECT_NE(ReadFile(folder / "Quay.zri"), theirs.at("Quay.zri"));
+    EXPECT_EQ(ReadFile(folder / "Quay.csv"), ReadFile(folder / "Millbrook.csv"));
+    EXPECT_EQ(ReadFile(folder / "Quay Scores.csv"), ReadFile(folder / "Millbrook Scores.csv"));
+    EXPECT_TRUE(Temporaries(folder).empty());
+
+    // Quay now has no score list of its own nor a common one to take: Pier's goes with the scenario it scored.
+    fs::remove(folder / "Quay Scores.csv");
+    fs::remove(folder / "_Scores.csv");
+    WriteFile(folder / "Pier.zri", "their scenario");
+    WriteFile(folder / "Pier Scores.csv", "their scores\n");
+    ASSERT_TRUE(editor->model.SaveAs((folder / "Pier.zri").string()));
+    EXPECT_EQ(ReadFile(folder / "Pier.csv"), ReadFile(folder / "Millbrook.csv"));
+    EXPECT_FALSE(fs::exists(folder / "Pier Scores.csv"));
+    EXPECT_TRUE(Temporaries(folder).empty());
 }
 
 TEST_F(TacMapDemoTest, EventsExportedAsZreImportIntoAnotherScenario)
