@@ -24,6 +24,9 @@ constexpr COLORREF kEntryColour = RGB(200, 200, 200);
 constexpr COLORREF kValueColour = RGB(10, 10, 10);
 constexpr unsigned kValueFormat = gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOCLIP;
 constexpr int kValueMargin = 8; // between a value and its page's right edge
+constexpr int kRowsTop = 2;     // where the letters of the chat's and the history's first row begin
+constexpr int kChatPitch = 14;
+constexpr int kHistoryPitch = 16;
 
 // Colours made for the dark HUD, darkened for the light chat panel.
 COLORREF ChatColour(COLORREF colour)
@@ -58,6 +61,9 @@ DeBriefIF::DeBriefIF()
     m_pFont14Plain = MakeArial(14, true, false);
     m_pFont14b = MakeArial(14, true);
     m_pFont18Plain = MakeArial(18, true, false);
+    m_reach14 = GlyphReach(m_pFont14.get());
+    if (m_pFont14)
+        m_nCell14 = m_pFont14->Metrics().height;
 }
 
 DeBriefIF::~DeBriefIF() = default;
@@ -244,10 +250,21 @@ void DeBriefIF::Activate(bool shown)
     }
 }
 
+int DeBriefIF::RowsThatFit(int height, int pitch) const
+{
+    const int whole = m_reach14.above + m_nCell14 + m_reach14.below;
+    return std::max(1, (height - kRowsTop - whole + pitch) / pitch);
+}
+
+int DeBriefIF::RowCellTop(int row, int pitch) const
+{
+    return kRowsTop + m_reach14.above + pitch * row;
+}
+
 int DeBriefIF::HistoryRows() const
 {
     const int h = m_history.pSurface ? m_history.pSurface->GetHeight() : 0;
-    return std::clamp((h - 2) / 16, 1, kChatPage);
+    return std::min(RowsThatFit(h, kHistoryPitch), kChatPage);
 }
 
 void DeBriefIF::ScrollHistory(int kind)
@@ -303,13 +320,15 @@ void DeBriefIF::RedrawChat()
     // newest rows stay in view.
     const std::vector<CViewRow> rows = CMessageLog::WrapViewToWidth(
         lines, ChatTextWidth(), [this](const std::string& t) { return MeasureChatText(t); });
-    const size_t fit = static_cast<size_t>(std::max(1, (h - 2) / 14));
+    // Each row's letters, the accents over capitals with them, begin 14 pixels below the last row's and stay inside
+    // the panel; a row's accents may share the pixels of the descenders above them.
+    const size_t fit = static_cast<size_t>(RowsThatFit(h, kChatPitch));
     const size_t first = rows.size() > fit ? rows.size() - fit : 0;
     m_aChatRows.clear();
     for (size_t i = first; i < rows.size(); ++i) {
-        const int y = 2 + 14 * static_cast<int>(i - first);
+        const int y = RowCellTop(static_cast<int>(i - first), kChatPitch);
         const COLORREF colour = ChatColour(lines[static_cast<size_t>(rows[i].nSource)].crColour);
-        DrawTextOn(m_chat.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{10, y, w - 24, y + 14}, colour,
+        DrawTextOn(m_chat.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{10, y, w - 24, y + kChatPitch}, colour,
                    gdi::DT_LEFT | gdi::DT_SINGLELINE);
         m_aChatRows.push_back(rows[i].strText);
     }
@@ -352,11 +371,12 @@ void DeBriefIF::RedrawHistory()
         lines, HistoryTextWidth(), [this](const std::string& t) { return MeasureText(m_pFont14.get(), t); });
     const size_t first = rows.size() > static_cast<size_t>(fit) ? rows.size() - static_cast<size_t>(fit) : 0;
     m_aHistoryRows.clear();
+    // A row's letters, the accents over capitals with them, fill its 16 pixels.
     for (size_t i = first; i < rows.size(); ++i) {
-        const int y = 2 + 16 * static_cast<int>(i - first);
+        const int y = RowCellTop(static_cast<int>(i - first), kHistoryPitch);
         const CLook& look = looks[static_cast<size_t>(rows[i].nSource)];
-        DrawLogLineOn(m_history.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{8, y, w - 24, y + 16}, look.ink,
-                      look.back, look.style == kLogStyleOpaque, gdi::DT_LEFT | gdi::DT_SINGLELINE);
+        DrawLogLineOn(m_history.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{8, y, w - 24, y + m_nCell14},
+                      look.ink, look.back, look.style == kLogStyleOpaque, gdi::DT_LEFT | gdi::DT_SINGLELINE);
         m_aHistoryRows.push_back(rows[i].strText);
     }
 }

@@ -7,6 +7,7 @@
 #include "game/screens/boxes/Boxes.h"
 #include "game/screens/debrief/DeBriefIF.h"
 #include "game/screens/lobby/MPlayIF.h"
+#include "platform/gdi/DeviceContext.h"
 #include "support/DisplayFixtures.h"
 #include "tests/game/screens/briefing/ScreenDemo.h"
 
@@ -330,6 +331,89 @@ TEST_F(DeBriefTest, HistoryWrapsToItsPanelInLegibleColours)
     EXPECT_LT(static_cast<int>(m_screen.m_aHistoryRows.size()), stored);
     ASSERT_FALSE(m_screen.m_aHistoryRows.empty());
     EXPECT_NE(m_screen.m_aHistoryRows.back().find("fin"), std::string::npos);
+}
+
+// "Ärger Öl Übung É" and the same without the accents, in the game's 1252 bytes.
+const std::string kAccented = "\xC4rger \xD6l \xDC"
+                              "bung \xC9";
+const std::string kPlain = "Arger Ol Ubung E";
+
+// The rows where two pictures of a screen differ inside a panel (top, one past the bottom), and in how many pixels.
+struct CDiff {
+    int top = 1 << 20;
+    int bottom = -1;
+    int count = 0;
+};
+CDiff Differ(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int width)
+{
+    CDiff diff;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) {
+            const int y = static_cast<int>(i) / width;
+            diff.top = std::min(diff.top, y);
+            diff.bottom = std::max(diff.bottom, y + 1);
+            ++diff.count;
+        }
+    return diff;
+}
+
+// How many rows the accents over the capitals take where the font draws them unclipped.
+int AccentRows(bool antialias)
+{
+    auto font = MakeArial(14, true, antialias);
+    auto draw = [&](const std::string& text) {
+        platform::PixelSurface s;
+        EXPECT_TRUE(s.Create(300, 60));
+        s.Fill(nullptr, 0xFFFF);
+        platform::gdi::DeviceContext dc(s);
+        dc.SelectFont(font.get());
+        dc.SetBkMode(platform::gdi::TRANSPARENT);
+        RECT r{0, 20, 300, 34};
+        dc.DrawText(text.c_str(), -1, &r, platform::gdi::DT_SINGLELINE | platform::gdi::DT_NOCLIP);
+        return std::vector<uint16_t>(s.Row(0), s.Row(0) + 300 * 60);
+    };
+    const CDiff diff = Differ(draw(kAccented), draw(kPlain), 300);
+    return diff.bottom - diff.top;
+}
+
+// The chat log, the incident history and the de-briefing text draw the accents over capitals whole, inside their
+// panels: "Ärger Öl Übung É" differs from "Arger Ol Ubung E" above the capitals over the rows the font gives
+// the accents elsewhere.
+TEST_F(DeBriefTest, AccentsOverCapitalsAreDrawnWholeInTheChatHistoryAndText)
+{
+    Game().AddMessage("Engine 1: " + kPlain, -1, kMsgChat, RGB(200, 200, 200), 1);
+    Game().m_uMode |= kModeDebrief;
+    Open();
+    ClickItem(DeBriefIF::kItemHistory);
+    auto scenario = Graded(80, 60);
+    // Puts the text into the newest log line and the de-briefing text, and gives the drawn panel's pixels.
+    auto drawn = [&](int row, const std::string& text) {
+        Game().m_log.m_messages.aLines.back().strText = "Engine 1: " + text;
+        scenario->m_vScoreMessages = {text, text, text};
+        m_screen.ShowResults(scenario.get());
+        CSurface* back = Display()->GetBackBuffer();
+        Display()->Clear(true);
+        m_screen.Draw(back);
+        const CArtRow& panel = m_screen.Art().Row(row);
+        std::vector<uint16_t> pixels;
+        for (int y = panel.y; y < panel.y + panel.height; ++y)
+            for (int x = panel.x; x < panel.x + panel.width; ++x)
+                pixels.push_back(back->GetPixels()->GetPixel(x, y));
+        return pixels;
+    };
+    const struct {
+        int row;
+        bool antialias;
+    } panels[] = {{DeBriefIF::kRowChat, true}, {DeBriefIF::kRowHistory, true}, {DeBriefIF::kRowText, false}};
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.row);
+        const CDiff diff = Differ(drawn(p.row, kAccented), drawn(p.row, kPlain), m_screen.Art().Row(p.row).width);
+        ASSERT_GT(diff.count, 0) << "no accent drawn";
+        EXPECT_EQ(diff.bottom - diff.top, AccentRows(p.antialias));
+        EXPECT_GE(diff.top, 2) << "an accent on the panel's frame";
+    }
+    drawn(DeBriefIF::kRowChat, kAccented);
+    ASSERT_TRUE(fixtures::SaveSurfaceBmp(*Display()->GetBackBuffer()->GetPixels(), "debrief_accents_screenshot.bmp"));
 }
 
 // A chat line longer than the entry shows its end (the caret with it) rather than running past the edge.
