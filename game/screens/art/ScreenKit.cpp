@@ -113,6 +113,19 @@ CGlyphReach GlyphReach(gdi::Font* font)
     return reach;
 }
 
+CTextRows LayTextRows(gdi::Font* font, int top, int bottom, int pitch)
+{
+    const CGlyphReach reach = GlyphReach(font);
+    const int cell = font ? font->Metrics().height : pitch;
+    CTextRows rows;
+    rows.nFirstCell = top + reach.above;
+    rows.nPitch = pitch;
+    const int whole = reach.above + cell + reach.below;
+    if (pitch > 0 && bottom - top >= whole)
+        rows.nCount = (bottom - top - whole) / pitch + 1;
+    return rows;
+}
+
 int DrawWholeText(gdi::DeviceContext& dc, const std::string& text, RECT rect, unsigned format)
 {
     gdi::Font* font = dc.CurrentFont();

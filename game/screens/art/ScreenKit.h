@@ -33,6 +33,17 @@ struct CGlyphReach {
     int below = 0;
 };
 CGlyphReach GlyphReach(platform::gdi::Font* font);
+// Rows of text `pitch` apart whose letters, the accents over capitals with them, begin at `top`: where a row's
+// cell begins, and how many rows keep their letters above `bottom`. A pitch below the letters' height lets a
+// row's accents share pixels with the descenders above them.
+struct CTextRows {
+    int nFirstCell = 0;
+    int nPitch = 0;
+    int nCount = 0;
+    int CellTop(int row) const { return nFirstCell + nPitch * row; }
+};
+CTextRows LayTextRows(platform::gdi::Font* font, int top, int bottom, int pitch);
+
 // DrawText with every letter whole: the lines keep their places and are cut at the rectangle's sides; one line
 // (DT_SINGLELINE) is not cut at the rectangle's top or foot, wrapped lines only beyond the font's reach there.
 // (DrawText alone cuts at the rectangle, through the accents over capitals that stand above the cell.)

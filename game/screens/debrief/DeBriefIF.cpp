@@ -61,9 +61,6 @@ DeBriefIF::DeBriefIF()
     m_pFont14Plain = MakeArial(14, true, false);
     m_pFont14b = MakeArial(14, true);
     m_pFont18Plain = MakeArial(18, true, false);
-    m_reach14 = GlyphReach(m_pFont14.get());
-    if (m_pFont14)
-        m_nCell14 = m_pFont14->Metrics().height;
 }
 
 DeBriefIF::~DeBriefIF() = default;
@@ -250,27 +247,18 @@ void DeBriefIF::Activate(bool shown)
     }
 }
 
-int DeBriefIF::RowsThatFit(int height, int pitch) const
-{
-    const int whole = m_reach14.above + m_nCell14 + m_reach14.below;
-    return std::max(1, (height - kRowsTop - whole + pitch) / pitch);
-}
-
-int DeBriefIF::RowCellTop(int row, int pitch) const
-{
-    return kRowsTop + m_reach14.above + pitch * row;
-}
-
-int DeBriefIF::HistoryRows() const
+CTextRows DeBriefIF::HistoryRows() const
 {
     const int h = m_history.pSurface ? m_history.pSurface->GetHeight() : 0;
-    return std::min(RowsThatFit(h, kHistoryPitch), kChatPage);
+    CTextRows rows = LayTextRows(m_pFont14.get(), kRowsTop, h, kHistoryPitch);
+    rows.nCount = std::clamp(rows.nCount, 1, kChatPage);
+    return rows;
 }
 
 void DeBriefIF::ScrollHistory(int kind)
 {
     // Lines added after the screen opened (the de-briefing's chat) are not history.
-    const int low = std::min(HistoryRows(), m_nHistoryEnd);
+    const int low = std::min(HistoryRows().nCount, m_nHistoryEnd);
     const int wanted = std::clamp(m_nLogIndex + (kind == 0 ? -1 : 1), low, m_nHistoryEnd);
     if (wanted == m_nLogIndex) {
         ScreenSound(2);
@@ -320,13 +308,13 @@ void DeBriefIF::RedrawChat()
     // newest rows stay in view.
     const std::vector<CViewRow> rows = CMessageLog::WrapViewToWidth(
         lines, ChatTextWidth(), [this](const std::string& t) { return MeasureChatText(t); });
-    // Each row's letters, the accents over capitals with them, begin 14 pixels below the last row's and stay inside
-    // the panel; a row's accents may share the pixels of the descenders above them.
-    const size_t fit = static_cast<size_t>(RowsThatFit(h, kChatPitch));
+    // Each row's letters, the accents over capitals with them, stay inside the panel.
+    const CTextRows lay = LayTextRows(m_pFont14.get(), kRowsTop, h, kChatPitch);
+    const size_t fit = static_cast<size_t>(std::max(1, lay.nCount));
     const size_t first = rows.size() > fit ? rows.size() - fit : 0;
     m_aChatRows.clear();
     for (size_t i = first; i < rows.size(); ++i) {
-        const int y = RowCellTop(static_cast<int>(i - first), kChatPitch);
+        const int y = lay.CellTop(static_cast<int>(i - first));
         const COLORREF colour = ChatColour(lines[static_cast<size_t>(rows[i].nSource)].crColour);
         DrawTextOn(m_chat.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{10, y, w - 24, y + kChatPitch}, colour,
                    gdi::DT_LEFT | gdi::DT_SINGLELINE);
@@ -340,7 +328,8 @@ void DeBriefIF::RedrawHistory()
         return;
     RestoreSurface(m_history.pSurface.get(), m_history.pClean.get());
     const int w = m_history.pSurface->GetWidth();
-    const int fit = HistoryRows();
+    const CTextRows lay = HistoryRows();
+    const int fit = lay.nCount;
     // The log lines before the history's last one, a page at a time, with their colours and styles: enough of
     // them to fill the panel once each message is wrapped again to this panel's width.
     struct CLook {
@@ -373,9 +362,9 @@ void DeBriefIF::RedrawHistory()
     m_aHistoryRows.clear();
     // A row's letters, the accents over capitals with them, fill its 16 pixels.
     for (size_t i = first; i < rows.size(); ++i) {
-        const int y = RowCellTop(static_cast<int>(i - first), kHistoryPitch);
+        const int y = lay.CellTop(static_cast<int>(i - first));
         const CLook& look = looks[static_cast<size_t>(rows[i].nSource)];
-        DrawLogLineOn(m_history.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{8, y, w - 24, y + m_nCell14},
+        DrawLogLineOn(m_history.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{8, y, w - 24, y + kHistoryPitch},
                       look.ink, look.back, look.style == kLogStyleOpaque, gdi::DT_LEFT | gdi::DT_SINGLELINE);
         m_aHistoryRows.push_back(rows[i].strText);
     }

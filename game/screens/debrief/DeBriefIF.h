@@ -143,10 +143,8 @@ private:
     void ScrollTextArrow(int arrow);
     // Scrolls the history page (kinds of the log's scroll: 0 line up, 1 line down); sound 2 at an end.
     void ScrollHistory(int kind);
-    int HistoryRows() const;
-    // The rows `pitch` apart that a panel `height` high holds with every letter whole, and a row's cell top.
-    int RowsThatFit(int height, int pitch) const;
-    int RowCellTop(int row, int pitch) const;
+    // The history's rows: 16 pixels apart from y 2, as many as its panel holds (16 at most).
+    CTextRows HistoryRows() const;
     int HistoryTextWidth() const;
     void ScrollHeld(uint32_t now);
     bool ArrowHovered(int pair) const { return m_nHover == pair * 2 || m_nHover == pair * 2 + 1; }
@@ -161,9 +159,6 @@ private:
     std::unique_ptr<platform::gdi::Font> m_pFont14Plain;
     std::unique_ptr<platform::gdi::Font> m_pFont14b;
     std::unique_ptr<platform::gdi::Font> m_pFont18Plain;
-    // The 14-point font's cell height and reach: the chat and the history are drawn in it.
-    int m_nCell14 = 14;
-    CGlyphReach m_reach14;
     CPanel m_text, m_history, m_chat, m_entry, m_title;
     std::array<CPanel, 4> m_aPages; // by section, by category, details, scores
     std::array<RECT, 6> m_arcArrows{};

@@ -7,7 +7,7 @@
 #include "game/screens/boxes/Boxes.h"
 #include "game/screens/debrief/DeBriefIF.h"
 #include "game/screens/lobby/MPlayIF.h"
-#include "platform/gdi/DeviceContext.h"
+#include "tests/game/screens/art/Accents.h"
 #include "support/DisplayFixtures.h"
 #include "tests/game/screens/briefing/ScreenDemo.h"
 
@@ -333,54 +333,12 @@ TEST_F(DeBriefTest, HistoryWrapsToItsPanelInLegibleColours)
     EXPECT_NE(m_screen.m_aHistoryRows.back().find("fin"), std::string::npos);
 }
 
-// "Ärger Öl Übung É" and the same without the accents, in the game's 1252 bytes.
-const std::string kAccented = "\xC4rger \xD6l \xDC"
-                              "bung \xC9";
-const std::string kPlain = "Arger Ol Ubung E";
-
-// The rows where two pictures of a screen differ inside a panel (top, one past the bottom), and in how many pixels.
-struct CDiff {
-    int top = 1 << 20;
-    int bottom = -1;
-    int count = 0;
-};
-CDiff Differ(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int width)
-{
-    CDiff diff;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (a[i] != b[i]) {
-            const int y = static_cast<int>(i) / width;
-            diff.top = std::min(diff.top, y);
-            diff.bottom = std::max(diff.bottom, y + 1);
-            ++diff.count;
-        }
-    return diff;
-}
-
-// How many rows the accents over the capitals take where the font draws them unclipped.
-int AccentRows(bool antialias)
-{
-    auto font = MakeArial(14, true, antialias);
-    auto draw = [&](const std::string& text) {
-        platform::PixelSurface s;
-        EXPECT_TRUE(s.Create(300, 60));
-        s.Fill(nullptr, 0xFFFF);
-        platform::gdi::DeviceContext dc(s);
-        dc.SelectFont(font.get());
-        dc.SetBkMode(platform::gdi::TRANSPARENT);
-        RECT r{0, 20, 300, 34};
-        dc.DrawText(text.c_str(), -1, &r, platform::gdi::DT_SINGLELINE | platform::gdi::DT_NOCLIP);
-        return std::vector<uint16_t>(s.Row(0), s.Row(0) + 300 * 60);
-    };
-    const CDiff diff = Differ(draw(kAccented), draw(kPlain), 300);
-    return diff.bottom - diff.top;
-}
-
 // The chat log, the incident history and the de-briefing text draw the accents over capitals whole, inside their
 // panels: "Ärger Öl Übung É" differs from "Arger Ol Ubung E" above the capitals over the rows the font gives
 // the accents elsewhere.
 TEST_F(DeBriefTest, AccentsOverCapitalsAreDrawnWholeInTheChatHistoryAndText)
 {
+    using namespace accents;
     Game().AddMessage("Engine 1: " + kPlain, -1, kMsgChat, RGB(200, 200, 200), 1);
     Game().m_uMode |= kModeDebrief;
     Open();
@@ -395,21 +353,19 @@ TEST_F(DeBriefTest, AccentsOverCapitalsAreDrawnWholeInTheChatHistoryAndText)
         Display()->Clear(true);
         m_screen.Draw(back);
         const CArtRow& panel = m_screen.Art().Row(row);
-        std::vector<uint16_t> pixels;
-        for (int y = panel.y; y < panel.y + panel.height; ++y)
-            for (int x = panel.x; x < panel.x + panel.width; ++x)
-                pixels.push_back(back->GetPixels()->GetPixel(x, y));
-        return pixels;
+        return Pixels(*back->GetPixels(), panel.x, panel.y, panel.width, panel.height);
     };
+    auto font = MakeArial(14, true), plain = MakeArial(14, true, false);
     const struct {
         int row;
-        bool antialias;
-    } panels[] = {{DeBriefIF::kRowChat, true}, {DeBriefIF::kRowHistory, true}, {DeBriefIF::kRowText, false}};
+        platform::gdi::Font* font;
+    } panels[] = {
+        {DeBriefIF::kRowChat, font.get()}, {DeBriefIF::kRowHistory, font.get()}, {DeBriefIF::kRowText, plain.get()}};
     for (const auto& p : panels) {
         SCOPED_TRACE(p.row);
         const CDiff diff = Differ(drawn(p.row, kAccented), drawn(p.row, kPlain), m_screen.Art().Row(p.row).width);
         ASSERT_GT(diff.count, 0) << "no accent drawn";
-        EXPECT_EQ(diff.bottom - diff.top, AccentRows(p.antialias));
+        EXPECT_EQ(diff.Rows(), AccentRows(p.font));
         EXPECT_GE(diff.top, 2) << "an accent on the panel's frame";
     }
     drawn(DeBriefIF::kRowChat, kAccented);
