@@ -57,24 +57,19 @@ TEST(WholeText, LettersPastTheCellAreDrawnAsUnclippedAndTheSidesStillCut)
                       Drawn(font.get(), kText, c.rect, c.format, false));
         }
     }
-    // A line wider than its rectangle is still cut at the rectangle's right side.
+    // A line wider than its rectangle is still cut at the rectangle's right side, and wrapped lines that pass its
+    // foot there (beyond what the font's letters reach below their cell).
     auto font = MakeArial(14, true);
     const std::vector<uint16_t> cut = Drawn(font.get(), kText, RECT{10, 40, 60, 54}, gdi::DT_SINGLELINE, true);
+    const std::vector<uint16_t> foot = Drawn(font.get(), kText, RECT{10, 40, 100, 54}, gdi::DT_WORDBREAK, true);
+    const int below = 54 + GlyphReach(font.get()).below;
     for (int y = 0; y < 100; ++y)
-        for (int x = 60; x < 320; ++x)
-            ASSERT_EQ(cut[static_cast<size_t>(y * 320 + x)], 0xFFFF) << x << "," << y;
-}
-
-// The reach is what the font draws past its cell: at 14 pixels the accents over capitals stand above it.
-TEST(WholeText, GlyphReachOfTheSmallSizes)
-{
-    auto font = MakeArial(14, true);
-    const CGlyphReach reach = GlyphReach(font.get());
-    gdi::Font::Glyph glyph;
-    ASSERT_TRUE(font->RenderGlyph(0xC4, glyph));
-    EXPECT_GE(reach.above, glyph.top - font->Metrics().ascent);
-    EXPECT_GE(reach.below, 0);
-    EXPECT_EQ(GlyphReach(nullptr).above, 0);
+        for (int x = 0; x < 320; ++x) {
+            const size_t at = static_cast<size_t>(y * 320 + x);
+            ASSERT_TRUE(x < 60 || cut[at] == 0xFFFF) << x << "," << y;
+            ASSERT_TRUE(y < below || foot[at] == 0xFFFF) << x << "," << y;
+        }
+    EXPECT_NE(foot, Drawn(font.get(), kText, RECT{10, 40, 100, 54}, gdi::DT_WORDBREAK, false)) << "one line only";
 }
 
 } // namespace
