@@ -70,6 +70,8 @@ void DeviceContext::BlendGlyph(int left, int top, const Font::Glyph& glyph, cons
     // The glyph's rows and columns inside the clip, found once rather than per pixel.
     const int x0 = std::max(0, clip.left - left), x1 = std::min(glyph.width, clip.right - left);
     const int y0 = std::max(0, clip.top - top), y1 = std::min(glyph.rows, clip.bottom - top);
+    // A clip region of several rectangles is asked pixel by pixel; one rectangle is the clip's box already.
+    const Region* region = m_clip && m_clip->Rects().size() > 1 ? &*m_clip : nullptr;
     if (m_blendColour != m_textColour) {
         std::fill(std::begin(m_aBlendMemo), std::end(m_aBlendMemo), 0);
         m_blendColour = m_textColour;
@@ -78,13 +80,13 @@ void DeviceContext::BlendGlyph(int left, int top, const Font::Glyph& glyph, cons
         const unsigned char* coverage = glyph.coverage + static_cast<size_t>(gy) * glyph.width;
         if (m_pBitmap) {
             for (int gx = x0; gx < x1; ++gx)
-                if (coverage[gx])
+                if (coverage[gx] && (!region || region->Contains(left + gx, top + gy)))
                     BlendPixel(left + gx, top + gy, m_textColour, coverage[gx]);
             continue;
         }
         uint16_t* row = m_pSurface->Row(top + gy);
         for (int gx = x0; gx < x1; ++gx) {
-            if (!coverage[gx])
+            if (!coverage[gx] || (region && !region->Contains(left + gx, top + gy)))
                 continue;
             uint16_t& pixel = row[left + gx];
             uint64_t& memo = m_aBlendMemo[coverage[gx]];
@@ -167,7 +169,7 @@ void DeviceContext::DrawLine(int x, int y, const std::string& text, const RECT& 
     if (m_nBkMode == OPAQUE) {
         RECT box = IntersectRects(RECT{x, y, x + LineWidth(text), y + m.height}, clip);
         if (!IsRectEmpty(box))
-            FillRect(box, m_bkColour);
+            FillSolidRect(box, m_bkColour);
     }
     int pen = x, baseline = y + m.ascent, breaks = 0;
     Font::Glyph glyph;
@@ -186,7 +188,7 @@ void DeviceContext::DrawLine(int x, int y, const std::string& text, const RECT& 
         const int top = baseline + std::max(1, m.descent / 2);
         RECT line = IntersectRects(RECT{x, top, pen, std::min(top + thickness, y + m.height)}, clip);
         if (!IsRectEmpty(line))
-            FillRect(line, m_textColour);
+            FillSolidRect(line, m_textColour);
     }
 }
 
@@ -286,7 +288,7 @@ int DeviceContext::DrawText(const char* text, int count, RECT* target, unsigned 
         else if (format & DT_BOTTOM)
             y = rect->bottom - cell;
     }
-    RECT clip = Bounds();
+    RECT clip = GetClipBox();
     if (!(format & DT_NOCLIP))
         clip = IntersectRects(clip, *rect);
     if (!IsRectEmpty(clip)) {
@@ -308,7 +310,7 @@ bool DeviceContext::TextOut(int x, int y, const char* text, int count)
 {
     if (!text || !CurrentFont())
         return false;
-    DrawLine(FarClamp(x), FarClamp(y), Prepare(text, count, DT_NOPREFIX), Bounds());
+    DrawLine(FarClamp(x), FarClamp(y), Prepare(text, count, DT_NOPREFIX), GetClipBox());
     return true;
 }
 

@@ -88,8 +88,8 @@ public:
     // Spreads `breakExtra` pixels over `breakCount` blanks of the following text calls; (0, 0) turns it off.
     bool SetTextJustification(int breakExtra, int breakCount);
 
-    // Clip region in device coordinates (none at first: the whole surface). Null removes it. SetPixel and
-    // FillSolidRect keep inside it; text is clipped by its rectangle only.
+    // Clip region in device coordinates (none at first: the whole surface). Null removes it. Pixels, fills and
+    // text keep inside it (text also inside its rectangle unless DT_NOCLIP).
     void SelectClipRgn(const Region* region);
     // Narrows the clip to the rectangle (the surface's bounds when there is no region yet).
     void IntersectClipRect(const RECT& rect);

@@ -98,6 +98,54 @@ std::unique_ptr<gdi::Font> MakeArial(int height, bool bold, bool antialias)
     return gdi::Font::Create(desc);
 }
 
+CGlyphReach GlyphReach(gdi::Font* font)
+{
+    CGlyphReach reach;
+    if (!font)
+        return reach;
+    const gdi::FontMetrics& m = font->Metrics();
+    gdi::Font::Glyph glyph;
+    for (int ch = ' '; ch <= 0xFF; ++ch)
+        if (font->RenderGlyph(static_cast<unsigned char>(ch), glyph) && glyph.rows > 0) {
+            reach.above = std::max(reach.above, glyph.top - m.ascent);
+            reach.below = std::max(reach.below, glyph.rows - glyph.top - m.descent);
+        }
+    return reach;
+}
+
+CTextRows LayTextRows(gdi::Font* font, int top, int bottom, int pitch)
+{
+    const CGlyphReach reach = GlyphReach(font);
+    const int cell = font ? font->Metrics().height : pitch;
+    CTextRows rows;
+    rows.nFirstCell = top + reach.above;
+    rows.nPitch = pitch;
+    const int whole = reach.above + cell + reach.below;
+    if (pitch > 0 && bottom - top >= whole)
+        rows.nCount = (bottom - top - whole) / pitch + 1;
+    return rows;
+}
+
+int DrawWholeText(gdi::DeviceContext& dc, const std::string& text, RECT rect, unsigned format)
+{
+    gdi::Font* font = dc.CurrentFont();
+    if ((format & (gdi::DT_NOCLIP | gdi::DT_CALCRECT)) || !font || dc.HasClipRegion())
+        return dc.DrawText(text.c_str(), -1, &rect, format);
+    // One line is cut at the sides alone; lines wrapped in the rectangle also where they pass its foot.
+    RECT clip = dc.GetClipBox();
+    clip.left = rect.left;
+    clip.right = rect.right;
+    if (!(format & gdi::DT_SINGLELINE)) {
+        const CGlyphReach reach = GlyphReach(font);
+        clip.top = rect.top - reach.above;
+        clip.bottom = rect.bottom + reach.below;
+    }
+    dc.IntersectClipRect(clip);
+    const int height = dc.DrawText(text.c_str(), -1, &rect, format | gdi::DT_NOCLIP);
+    dc.SelectClipRgn(nullptr);
+    return height;
+}
+
 namespace {
 // Runs `draw` on the surface's device context with the font and text colour chosen and a transparent background;
 // false when the surface has no context.
@@ -122,7 +170,7 @@ bool DrawTextOn(CSurface* surface, gdi::Font* font, const std::string& text, REC
                 unsigned format)
 {
     return WithTextDC(surface, font, colour,
-                      [&](gdi::DeviceContext& dc) { dc.DrawText(text.c_str(), -1, &rect, format | gdi::DT_NOPREFIX); });
+                      [&](gdi::DeviceContext& dc) { DrawWholeText(dc, text, rect, format | gdi::DT_NOPREFIX); });
 }
 
 bool DrawWrappedTextOn(CSurface* surface, gdi::Font* font, const std::string& text, RECT rect, COLORREF colour)
@@ -137,7 +185,7 @@ bool DrawWrappedTextOn(CSurface* surface, gdi::Font* font, const std::string& te
         RECT at = rect;
         if (spare > 0)
             at.top += spare / 2;
-        dc.DrawText(text.c_str(), -1, &at, format);
+        DrawWholeText(dc, text, at, format);
     });
 }
 
@@ -147,7 +195,7 @@ bool DrawLogLineOn(CSurface* surface, gdi::Font* font, const std::string& text, 
     return WithTextDC(surface, font, colour, [&](gdi::DeviceContext& dc) {
         dc.SetBkMode(opaque ? gdi::OPAQUE : gdi::TRANSPARENT);
         dc.SetBkColor(back);
-        dc.DrawText(text.c_str(), -1, &rect, format | gdi::DT_NOPREFIX);
+        DrawWholeText(dc, text, rect, format | gdi::DT_NOPREFIX);
     });
 }
 

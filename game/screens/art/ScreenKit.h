@@ -12,8 +12,9 @@ class CDisplay;
 class CSurface;
 
 namespace platform::gdi {
+class DeviceContext;
 class Font;
-}
+} // namespace platform::gdi
 
 using SurfacePtr = std::shared_ptr<CSurface>;
 
@@ -25,7 +26,31 @@ void RestoreSurface(CSurface* target, CSurface* source);
 // "Arial" of the given cell height, bold or normal, with or without anti-aliasing.
 std::unique_ptr<platform::gdi::Font> MakeArial(int height, bool bold, bool antialias = true);
 
-// Draws text on a surface between getting and releasing its device context; false when it cannot.
+// How far the letters of a font pass its cell: the rows above its top (the accents over capitals, as the small
+// sizes are hinted) and below its foot, over every character it draws.
+struct CGlyphReach {
+    int above = 0;
+    int below = 0;
+};
+CGlyphReach GlyphReach(platform::gdi::Font* font);
+// Rows of text `pitch` apart whose letters, the accents over capitals with them, begin at `top`: where a row's
+// cell begins, and how many rows keep their letters above `bottom`. A pitch below the letters' height lets a
+// row's accents share pixels with the descenders above them.
+struct CTextRows {
+    int nFirstCell = 0;
+    int nPitch = 0;
+    int nCount = 0;
+    int CellTop(int row) const { return nFirstCell + nPitch * row; }
+};
+CTextRows LayTextRows(platform::gdi::Font* font, int top, int bottom, int pitch);
+
+// DrawText with every letter whole: the lines keep their places and are cut at the rectangle's sides; one line
+// (DT_SINGLELINE) is not cut at the rectangle's top or foot, wrapped lines only beyond the font's reach there.
+// (DrawText alone cuts at the rectangle, through the accents over capitals that stand above the cell.)
+int DrawWholeText(platform::gdi::DeviceContext& dc, const std::string& text, RECT rect, unsigned format);
+
+// Draws text on a surface between getting and releasing its device context, every letter whole (DrawWholeText);
+// false when it cannot.
 bool DrawTextOn(CSurface* surface, platform::gdi::Font* font, const std::string& text, RECT rect, COLORREF colour,
                 unsigned format);
 // Text centred in the rectangle: one line when it fits, else wrapped at blanks with the lines centred as a block

@@ -24,6 +24,9 @@ constexpr COLORREF kEntryColour = RGB(200, 200, 200);
 constexpr COLORREF kValueColour = RGB(10, 10, 10);
 constexpr unsigned kValueFormat = gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOCLIP;
 constexpr int kValueMargin = 8; // between a value and its page's right edge
+constexpr int kRowsTop = 2;     // where the letters of the chat's and the history's first row begin
+constexpr int kChatPitch = 14;
+constexpr int kHistoryPitch = 16;
 
 // Colours made for the dark HUD, darkened for the light chat panel.
 COLORREF ChatColour(COLORREF colour)
@@ -244,16 +247,18 @@ void DeBriefIF::Activate(bool shown)
     }
 }
 
-int DeBriefIF::HistoryRows() const
+CTextRows DeBriefIF::HistoryRows() const
 {
     const int h = m_history.pSurface ? m_history.pSurface->GetHeight() : 0;
-    return std::clamp((h - 2) / 16, 1, kChatPage);
+    CTextRows rows = LayTextRows(m_pFont14.get(), kRowsTop, h, kHistoryPitch);
+    rows.nCount = std::clamp(rows.nCount, 1, kChatPage);
+    return rows;
 }
 
 void DeBriefIF::ScrollHistory(int kind)
 {
     // Lines added after the screen opened (the de-briefing's chat) are not history.
-    const int low = std::min(HistoryRows(), m_nHistoryEnd);
+    const int low = std::min(HistoryRows().nCount, m_nHistoryEnd);
     const int wanted = std::clamp(m_nLogIndex + (kind == 0 ? -1 : 1), low, m_nHistoryEnd);
     if (wanted == m_nLogIndex) {
         ScreenSound(2);
@@ -303,13 +308,15 @@ void DeBriefIF::RedrawChat()
     // newest rows stay in view.
     const std::vector<CViewRow> rows = CMessageLog::WrapViewToWidth(
         lines, ChatTextWidth(), [this](const std::string& t) { return MeasureChatText(t); });
-    const size_t fit = static_cast<size_t>(std::max(1, (h - 2) / 14));
+    // Each row's letters, the accents over capitals with them, stay inside the panel.
+    const CTextRows lay = LayTextRows(m_pFont14.get(), kRowsTop, h, kChatPitch);
+    const size_t fit = static_cast<size_t>(std::max(1, lay.nCount));
     const size_t first = rows.size() > fit ? rows.size() - fit : 0;
     m_aChatRows.clear();
     for (size_t i = first; i < rows.size(); ++i) {
-        const int y = 2 + 14 * static_cast<int>(i - first);
+        const int y = lay.CellTop(static_cast<int>(i - first));
         const COLORREF colour = ChatColour(lines[static_cast<size_t>(rows[i].nSource)].crColour);
-        DrawTextOn(m_chat.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{10, y, w - 24, y + 14}, colour,
+        DrawTextOn(m_chat.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{10, y, w - 24, y + kChatPitch}, colour,
                    gdi::DT_LEFT | gdi::DT_SINGLELINE);
         m_aChatRows.push_back(rows[i].strText);
     }
@@ -321,7 +328,8 @@ void DeBriefIF::RedrawHistory()
         return;
     RestoreSurface(m_history.pSurface.get(), m_history.pClean.get());
     const int w = m_history.pSurface->GetWidth();
-    const int fit = HistoryRows();
+    const CTextRows lay = HistoryRows();
+    const int fit = lay.nCount;
     // The log lines before the history's last one, a page at a time, with their colours and styles: enough of
     // them to fill the panel once each message is wrapped again to this panel's width.
     struct CLook {
@@ -352,11 +360,12 @@ void DeBriefIF::RedrawHistory()
         lines, HistoryTextWidth(), [this](const std::string& t) { return MeasureText(m_pFont14.get(), t); });
     const size_t first = rows.size() > static_cast<size_t>(fit) ? rows.size() - static_cast<size_t>(fit) : 0;
     m_aHistoryRows.clear();
+    // A row's letters, the accents over capitals with them, fill its 16 pixels.
     for (size_t i = first; i < rows.size(); ++i) {
-        const int y = 2 + 16 * static_cast<int>(i - first);
+        const int y = lay.CellTop(static_cast<int>(i - first));
         const CLook& look = looks[static_cast<size_t>(rows[i].nSource)];
-        DrawLogLineOn(m_history.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{8, y, w - 24, y + 16}, look.ink,
-                      look.back, look.style == kLogStyleOpaque, gdi::DT_LEFT | gdi::DT_SINGLELINE);
+        DrawLogLineOn(m_history.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{8, y, w - 24, y + kHistoryPitch},
+                      look.ink, look.back, look.style == kLogStyleOpaque, gdi::DT_LEFT | gdi::DT_SINGLELINE);
         m_aHistoryRows.push_back(rows[i].strText);
     }
 }

@@ -143,7 +143,8 @@ private:
     void ScrollTextArrow(int arrow);
     // Scrolls the history page (kinds of the log's scroll: 0 line up, 1 line down); sound 2 at an end.
     void ScrollHistory(int kind);
-    int HistoryRows() const;
+    // The history's rows: 16 pixels apart from y 2, as many as its panel holds (16 at most).
+    CTextRows HistoryRows() const;
     int HistoryTextWidth() const;
     void ScrollHeld(uint32_t now);
     bool ArrowHovered(int pair) const { return m_nHover == pair * 2 || m_nHover == pair * 2 + 1; }

@@ -10,6 +10,7 @@
 #include "core/world/UnitTaskRecord.h"
 #include "game/app/Game.h"
 #include "game/rules/TimeHHMM.h"
+#include "game/screens/art/ScreenKit.h"
 #include "game/screens/eoc/EOCUnitData.h"
 #include "game/sim/Squad.h"
 #include "game/sim/SquadGame.h"
@@ -36,7 +37,7 @@ void Text(DeviceContext* dc, const std::string& text, RECT rect, unsigned format
 {
     if (g_pInfoTexts)
         g_pInfoTexts->push_back(text);
-    dc->DrawText(text.c_str(), -1, &rect, format);
+    DrawWholeText(*dc, text, rect, format);
 }
 
 void TextAt(DeviceContext* dc, int x, int y, const std::string& text)
@@ -408,7 +409,13 @@ void HUD::DrawChatEntry()
     dc->SetBkMode(gdi::TRANSPARENT);
     dc->SetTextColor(RGB(10, 10, 10));
     const std::string text = "Enter msg: " + m_strChat.substr(0, 420) + "_";
-    Text(dc, text, RECT{10, 0, m_chat.width - 40, m_chat.height}, gdi::DT_WORDBREAK);
+    // The wrapped text stands in the middle of the panel while it leaves room there: from the panel's top the
+    // accents over the first line's capitals would stand on its frame.
+    RECT rect{10, 0, m_chat.width - 40, m_chat.height};
+    RECT block = rect;
+    dc->DrawText(text.c_str(), -1, &block, gdi::DT_WORDBREAK | gdi::DT_CALCRECT);
+    rect.top = std::max(0, (m_chat.height - (block.bottom - block.top)) / 2);
+    Text(dc, text, rect, gdi::DT_WORDBREAK);
     m_chat.pSurface->ReleaseDC(dc);
 }
 

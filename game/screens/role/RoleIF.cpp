@@ -526,10 +526,12 @@ void RoleIF::DrawLog(CSurface* target)
     const std::vector<CViewRow> rows =
         CMessageLog::WrapViewToWidth(m_pGame->GetViewLines(), m_rcLog.width - 12,
                                      [this](const std::string& t) { return MeasureText(m_pFont14.get(), t); });
-    const int fit = std::max(0, (m_rcLog.height - 4) / kLogLineHeight);
+    // The rows' letters, the accents over capitals with them, stay inside the box's frame.
+    const CTextRows lay = LayTextRows(m_pFont14.get(), m_rcLog.y + 2, m_rcLog.y + m_rcLog.height - 2, kLogLineHeight);
+    const int fit = lay.nCount;
     const size_t first = rows.size() > static_cast<size_t>(fit) ? rows.size() - static_cast<size_t>(fit) : 0;
-    int y = m_rcLog.y + 2;
-    for (size_t i = first; i < rows.size(); ++i, y += kLogLineHeight) {
+    for (size_t i = first; i < rows.size(); ++i) {
+        const int y = lay.CellTop(static_cast<int>(i - first));
         const int n = rows[i].nSource;
         uint32_t back = 0;
         int style = 0;

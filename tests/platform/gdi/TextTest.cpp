@@ -158,6 +158,42 @@ TEST(DrawText, AlignmentClippingAndBackground)
     }
 }
 
+// Text keeps inside the clip region as other drawing does: a region of two bands keeps the ink and the opaque
+// background of a line unclipped by its rectangle (DT_NOCLIP) to those bands; TextOut's as well.
+TEST(DrawText, KeepsInsideTheClipRegion)
+{
+    auto font = MakeFont(16, FW_NORMAL);
+    Region bands;
+    bands.AddRect(RECT{0, 0, 40, 20});
+    bands.AddRect(RECT{80, 0, 120, 20});
+    for (int draw = 0; draw < 3; ++draw) {
+        SCOPED_TRACE(draw);
+        PixelSurface s;
+        ASSERT_TRUE(s.Create(200, 20));
+        s.Fill(nullptr, kWhite);
+        DeviceContext dc(s);
+        dc.SelectFont(font.get());
+        dc.SetBkMode(draw == 1 ? OPAQUE : TRANSPARENT);
+        dc.SetBkColor(RGB(0, 0, 255));
+        dc.SetTextColor(RGB(0, 0, 0));
+        dc.SelectClipRgn(&bands);
+        RECT r{0, 0, 10, 20};
+        if (draw == 2)
+            dc.TextOut(0, 0, "Wide wide wide wide text", -1);
+        else
+            dc.DrawText("Wide wide wide wide text", -1, &r, DT_SINGLELINE | DT_NOCLIP);
+        int inside = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 200; ++x) {
+                if (s.GetPixel(x, y) == kWhite)
+                    continue;
+                ASSERT_TRUE(bands.Contains(x, y)) << x << "," << y;
+                inside += x >= 80;
+            }
+        EXPECT_GT(inside, 0) << "the second band holds ink";
+    }
+}
+
 TEST(DrawText, WordBreakCalcRectAndPrefix)
 {
     PixelSurface s;

@@ -7,6 +7,7 @@
 #include "game/screens/boxes/Boxes.h"
 #include "game/screens/debrief/DeBriefIF.h"
 #include "game/screens/lobby/MPlayIF.h"
+#include "tests/game/screens/art/Accents.h"
 #include "support/DisplayFixtures.h"
 #include "tests/game/screens/briefing/ScreenDemo.h"
 
@@ -330,6 +331,45 @@ TEST_F(DeBriefTest, HistoryWrapsToItsPanelInLegibleColours)
     EXPECT_LT(static_cast<int>(m_screen.m_aHistoryRows.size()), stored);
     ASSERT_FALSE(m_screen.m_aHistoryRows.empty());
     EXPECT_NE(m_screen.m_aHistoryRows.back().find("fin"), std::string::npos);
+}
+
+// The chat log, the incident history and the de-briefing text draw the accents over capitals whole, inside their
+// panels: "Ärger Öl Übung É" differs from "Arger Ol Ubung E" above the capitals over the rows the font gives
+// the accents elsewhere.
+TEST_F(DeBriefTest, AccentsOverCapitalsAreDrawnWholeInTheChatHistoryAndText)
+{
+    using namespace accents;
+    Game().AddMessage("Engine 1: " + kPlain, -1, kMsgChat, RGB(200, 200, 200), 1);
+    Game().m_uMode |= kModeDebrief;
+    Open();
+    ClickItem(DeBriefIF::kItemHistory);
+    auto scenario = Graded(80, 60);
+    // Puts the text into the newest log line and the de-briefing text, and gives the drawn panel's pixels.
+    auto drawn = [&](int row, const std::string& text) {
+        Game().m_log.m_messages.aLines.back().strText = "Engine 1: " + text;
+        scenario->m_vScoreMessages = {text, text, text};
+        m_screen.ShowResults(scenario.get());
+        CSurface* back = Display()->GetBackBuffer();
+        Display()->Clear(true);
+        m_screen.Draw(back);
+        const CArtRow& panel = m_screen.Art().Row(row);
+        return Pixels(*back->GetPixels(), panel.x, panel.y, panel.width, panel.height);
+    };
+    auto font = MakeArial(14, true), plain = MakeArial(14, true, false);
+    const struct {
+        int row;
+        platform::gdi::Font* font;
+    } panels[] = {
+        {DeBriefIF::kRowChat, font.get()}, {DeBriefIF::kRowHistory, font.get()}, {DeBriefIF::kRowText, plain.get()}};
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.row);
+        const CDiff diff = Differ(drawn(p.row, kAccented), drawn(p.row, kPlain), m_screen.Art().Row(p.row).width);
+        ASSERT_GT(diff.count, 0) << "no accent drawn";
+        EXPECT_EQ(diff.Rows(), AccentRows(p.font));
+        EXPECT_GE(diff.top, 2) << "an accent on the panel's frame";
+    }
+    drawn(DeBriefIF::kRowChat, kAccented);
+    ASSERT_TRUE(fixtures::SaveSurfaceBmp(*Display()->GetBackBuffer()->GetPixels(), "debrief_accents_screenshot.bmp"));
 }
 
 // A chat line longer than the entry shows its end (the caret with it) rather than running past the edge.

@@ -2,6 +2,7 @@
 #include "core/display/CDisplay.h"
 #include "core/world/StationData.h"
 #include "game/app/GameMessages.h"
+#include "tests/game/screens/art/Accents.h"
 #include "tests/game/screens/hud/HUDFixture.h"
 #include "platform/system/Clock.h"
 #include "tests/support/DisplayFixtures.h"
@@ -142,6 +143,38 @@ TEST_F(HUDPanelTest, CommandButtonBlinksWhileAnIAPWaitsForThisPlayer)
     Game().m_uMode = (Game().m_uMode & ~kModeIAPApproval) | kModeIAPReview;
     Hud().Draw(back);
     EXPECT_FALSE(Hud().m_bBlink);
+}
+
+// The info panel's lines and the chat entry draw the accents over capitals whole: "Ärger Öl Übung É" differs from
+// "Arger Ol Ubung E" over all the rows the font gives those accents.
+TEST_F(HUDPanelTest, AccentsOverCapitalsAreDrawnWhole)
+{
+    using namespace accents;
+    std::string name = kPlain;
+    Hud().m_fnUnitInfo = [&](int, int, CHudUnitInfo& out) {
+        out.strName = name;
+        out.nDescription = 1;
+        return true;
+    };
+    Hud().ShowUnitInfo(1, 4);
+    auto frame = [&](const std::string& text, bool entry) {
+        (entry ? Hud().m_strChat : name) = text;
+        Hud().DrawInfoPanel(nullptr, -1);
+        Hud().DrawChatEntry();
+        Game().Draw();
+        return Pixels(*Game().m_pDisplay->GetBackBuffer()->GetPixels(), 0, 0, 800, 600);
+    };
+    auto font = MakeArial(14, false);
+    for (bool entry : {false, true}) {
+        SCOPED_TRACE(entry ? "chat entry" : "unit name");
+        // The entry's text on one line: two lines fill its panel, and the first line's accents then stay cut.
+        const size_t length = entry ? 8 : std::string::npos;
+        const std::vector<uint16_t> plain = frame(kPlain.substr(0, length), entry);
+        const CDiff diff = Differ(frame(kAccented.substr(0, length), entry), plain, 800);
+        frame(kPlain, entry);
+        ASSERT_GT(diff.count, 0) << "no accent drawn";
+        EXPECT_EQ(diff.Rows(), AccentRows(font.get()));
+    }
 }
 
 // A screenshot of the bar with a station selected, messages, the paused banner and the save dialog open.

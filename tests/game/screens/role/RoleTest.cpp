@@ -1,6 +1,7 @@
 // Role selection over the demo layout: the grid table, the take and leave rules of the roles, Ready, the
 // drop column, the chat line, the all-ready close, and the grid without a session.
 #include "tests/game/screens/lobby/FrontEndFixture.h"
+#include "tests/game/screens/art/Accents.h"
 #include "tests/support/DisplayFixtures.h"
 
 #include "core/display/CDisplay.h"
@@ -348,6 +349,34 @@ TEST_F(RoleTest, HeadingsOfTheDemoAgenciesStayInTheirColumns)
             EXPECT_GT(inkIn(left + c * dx + 1, left + (c + 1) * dx - 1), 10);
         }
     }
+}
+
+// A player's name and a log line draw the accents over capitals whole, the log's inside its box: "Ärger Öl Übung
+// É" differs from "Arger Ol Ubung E" over all the rows the font gives those accents.
+TEST_F(RoleTest, AccentsOverCapitalsAreDrawnWhole)
+{
+    using namespace accents;
+    MakeSession(2, 0, {RoleIF::kTopRole | 0x1, 0x2});
+    Game().AddMessage(kPlain, -1, 0, 0, -3);
+    auto frame = [&](bool name, const std::string& text) {
+        (name ? Game().m_pSession->Slot(0).m_strName : Game().m_log.m_messages.aLines.back().strText) = text;
+        CSurface* back = Game().m_pDisplay->GetBackBuffer();
+        Game().m_pDisplay->Clear(true);
+        Role().Draw(back);
+        return Pixels(*back->GetPixels(), 0, 0, 800, 600);
+    };
+    auto font = MakeArial(14, true, false);
+    for (bool name : {true, false}) {
+        SCOPED_TRACE(name ? "name" : "log line");
+        const std::vector<uint16_t> plain = frame(name, kPlain);
+        const CDiff diff = Differ(frame(name, kAccented), plain, 800);
+        ASSERT_GT(diff.count, 0) << "no accent drawn";
+        EXPECT_EQ(diff.Rows(), AccentRows(font.get()));
+        if (!name) {
+            EXPECT_GE(diff.top, Role().m_rcLog.y + 2) << "an accent on the log box's frame";
+        }
+    }
+    EXPECT_TRUE(fixtures::SaveSurfaceBmp(*Game().m_pDisplay->GetBackBuffer()->GetPixels(), "role_accents.bmp"));
 }
 
 TEST_F(RoleTest, ScreenshotOfFourPlayers)
