@@ -257,6 +257,8 @@ TEST_F(SessionChat, ALinkSilentForSecondsAsAPlayerLeavesCostsNoLine)
     toBob.Flow();
     ExpectLinesThenLeft(bob, 2, "Bob", bobs, {&m_host, &ann});
 
+    // Bob's close reaches the host's connection on its own thread: only Ann's is left once it has.
+    Settle({&m_host, &ann}, [&] { return m_host.session->OpenConnections() == 1; });
     const std::vector<std::string> hosts = {"Host's last 0", "Host's last 1", "Host's last 2"};
     toAnn.Hold();
     for (const std::string& line : hosts)
