@@ -521,6 +521,14 @@ bool CNetManager::ConnectionsOpen() const
     return false;
 }
 
+void CNetManager::NudgeConnections()
+{
+    if (m_pClient)
+        m_pClient->Nudge();
+    for (auto& connection : m_aTable)
+        connection->Nudge();
+}
+
 void CNetManager::OnPlayerInfo(const std::string& name, int32_t id)
 {
     if (!m_pClient) {
