@@ -7,6 +7,7 @@
 #include "net/session/NetGameSession.h"
 #include "net/transport/NetPlayer.h"
 #include "net/transport/UserList.h"
+#include "platform/net/Socket.h"
 #include "platform/net/Tcp.h"
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
@@ -379,6 +380,7 @@ private:
             kClientVersion,
             kClock,
             kTogether,
+            kDiscovery,
             kStepKinds
         };
         switch (m_script.U8() % kStepKinds) {
@@ -505,8 +507,31 @@ private:
         case kTogether:
             m_nTogether = m_script.U8() % 8;
             break;
+        case kDiscovery:
+            Discover(m_script.Take(m_script.U8() % 8));
+            break;
         }
         return false;
+    }
+
+    // A datagram to the host's discovery port; the query "TNMG" gets the session's description.
+    void Discover(const Bytes& query)
+    {
+        if (!m_host || (!m_discovery.IsOpen() && !(m_discovery.Open() && m_discovery.Bind(kLoopback, 0))))
+            return;
+        const platform::net::SocketAddress host{kLoopback, static_cast<uint16_t>(m_host->GetUdpPort())};
+        if (m_discovery.SendTo(host, query.data(), static_cast<int>(query.size())) != static_cast<int>(query.size()) ||
+            query != Bytes{'T', 'N', 'M', 'G'})
+            return;
+        // Answers to earlier queries may wait before this one's: the last one tells.
+        uint8_t answer[64];
+        int got = -1;
+        while (m_discovery.WaitReadable(got < 0 ? kWaitMs * 1000 : 0) == platform::net::WaitResult::Ready)
+            got = m_discovery.ReceiveFrom(answer, sizeof answer);
+        NetSessionInfo info;
+        if (got >= 0 && (!NetSessionInfo::Decode(answer, static_cast<size_t>(got), info) ||
+                         info.nMaxPlayers != m_host->GetTableSize() || info.uAddress != kLoopback))
+            Fail("the discovery answer is not the host's description");
     }
 
     // A new raw peer; it learns its id from the host, or sees the host close it (no slot).
@@ -886,6 +911,7 @@ private:
     int32_t m_nTimerBase = 0;
     std::function<void()> m_fnWhileWaiting;
     int m_nTogether = 0; // steps still to run before the next settle
+    platform::net::UdpSocket m_discovery;
     std::unique_ptr<CNetGameSession> m_host;
     std::array<Peer, kPeers> m_peers;
     std::array<Client, kClients> m_clients;

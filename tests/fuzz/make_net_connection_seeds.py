@@ -9,7 +9,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 # The steps, in the target's order.
 (HOST_POLL, PEER_BYTES, PEER_FRAME, PEER_REPEAT, PEER_CLOSE, PEER_CONNECT, HOST_LINE, HOST_GAME, HOST_DROP,
  HOST_STATUS, HOST_LEAVE, HOST_END, CLIENT_START, FAKE_BYTES, FAKE_FRAME, FAKE_CLOSE, CLIENT_POLL, CLIENT_LINE,
- CLIENT_GAME, CLIENT_REQUEST, CLIENT_LEAVE, CLIENT_END, CLIENT_VERSION, CLOCK, TOGETHER) = range(25)
+ CLIENT_GAME, CLIENT_REQUEST, CLIENT_LEAVE, CLIENT_END, CLIENT_VERSION, CLOCK, TOGETHER, DISCOVERY) = range(26)
 LEAVE_BEGIN, LEAVE_STEP, LEAVE_NOW = range(3)
 REQ_VERSION, REQ_FILE, REQ_JOIN, REQ_STATUS, REQ_QUIT, REQ_SIGNAL = range(6)
 # Clock steps by index: 1, 50, 500, 1000, 2000, 2600, 4999, 5001, 7600, 9999, 10001, 29999, 30001, 180001 ms.
@@ -120,6 +120,8 @@ seeds = {
     + bytes([TOGETHER, 7, PEER_FRAME, 0, APP_DATA, 0xFE]) + blob(text_line(1, 'all at once')) + bytes([HOST_POLL, 0])
     + bytes([CLIENT_LINE, 0, 0]) + blob(b'me too') + bytes([PEER_CLOSE, 0, CLIENT_LEAVE, 0, LEAVE_BEGIN, CLOCK, MS_5001])
     + bytes([HOST_LEAVE, LEAVE_BEGIN, HOST_LEAVE, LEAVE_STEP, CLIENT_LEAVE, 0, LEAVE_STEP]),
+    'discovery': bytes([DISCOVERY, 4]) + b'TNMG' + bytes([DISCOVERY, 5]) + b'TNMGx' + bytes([DISCOVERY, 3]) + b'TNM'
+    + bytes([PEER_CONNECT, DISCOVERY, 4]) + b'TNMG',
     'share_limit': join(0, 'Ann') + bytes([PEER_REPEAT, 0]) + struct.pack('<H', 1999)
     + frame_step(APP_DATA, 0, message(1, 31, bytes(16))) + bytes([HOST_POLL, 0, PEER_CONNECT]),
     'slow_frame_and_pings': bytes([PEER_CONNECT, PEER_BYTES, 0])
