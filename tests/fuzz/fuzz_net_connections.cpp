@@ -54,40 +54,29 @@ constexpr const char* kNoLogFolder = "/dev/null/none";
 // Clock steps around the deadlines (ping 5 s, join 10 s, frame grace, admission and silence 30 s, leave, version).
 constexpr uint32_t kClockSteps[] = {1, 50, 500, 1000, 2000, 2600, 4999, 5001, 7600, 9999, 10001, 29999, 30001, 180001};
 
-// A user-list file for a host that requires accounts, written once and removed at exit: Ann and Bob may log in, Cy
-// is logged in already.
-class UserListFile {
-public:
-    UserListFile()
-        : m_strPath(
-              (std::filesystem::temp_directory_path() / ("zr-fuzz-users-" + std::to_string(std::random_device()())))
-                  .string())
-    {
-        Bytes bytes = {'U', 'N', 'A', 'D', '1', '.', '0', '0', 3, 0, 0, 0};
-        const std::pair<const char*, uint32_t> users[] = {{"Ann", 0}, {"Bob", 0}, {"Cy", CUserAccount::kLoggedIn}};
-        for (const auto& [name, flags] : users) {
-            Bytes record(CUserAccount::kRecordSize, 0);
-            WriteI32At(record.data(), static_cast<int32_t>(flags));
-            WriteNameField(record.data() + 4, name);
-            WriteNameField(record.data() + 36, "zrplayer");
-            bytes.insert(bytes.end(), record.begin(), record.end());
-        }
-        std::ofstream(m_strPath, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    ~UserListFile() { std::filesystem::remove(m_strPath); }
-    UserListFile(const UserListFile&) = delete;
-    UserListFile& operator=(const UserListFile&) = delete;
-    const std::string& Path() const { return m_strPath; }
-
-private:
-    std::string m_strPath;
-};
-
-const std::string& UserListPath()
+// Loads the accounts of a host that requires them from a user-list file written for it and removed once read: Ann
+// and Bob may log in, Cy is logged in already.
+bool LoadUsers(CNetGameSession& host)
 {
-    static const UserListFile file;
-    return file.Path();
+    static const std::string prefix =
+        (std::filesystem::temp_directory_path() / ("zr-fuzz-users-" + std::to_string(std::random_device()()) + "-"))
+            .string();
+    static int count = 0;
+    const std::string path = prefix + std::to_string(++count);
+    Bytes bytes = {'U', 'N', 'A', 'D', '1', '.', '0', '0', 3, 0, 0, 0};
+    const std::pair<const char*, uint32_t> users[] = {{"Ann", 0}, {"Bob", 0}, {"Cy", CUserAccount::kLoggedIn}};
+    for (const auto& [name, flags] : users) {
+        Bytes record(CUserAccount::kRecordSize, 0);
+        WriteI32At(record.data(), static_cast<int32_t>(flags));
+        WriteNameField(record.data() + 4, name);
+        WriteNameField(record.data() + 36, "zrplayer");
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const bool loaded = host.LoadUserList(path);
+    std::filesystem::remove(path);
+    return loaded;
 }
 
 // The input read as a script; reads past its end give zeros.
@@ -342,7 +331,7 @@ private:
     {
         m_host = std::make_unique<CNetGameSession>(players, Config(0));
         m_host->SetHooks(Hooks());
-        if (accounts && !m_host->LoadUserList(UserListPath()))
+        if (accounts && !LoadUsers(*m_host))
             Fail("the user list could not be written or read");
         if (!m_host->StartHost("127.0.0.1", "Host Player", 0, accounts))
             m_host.reset();
