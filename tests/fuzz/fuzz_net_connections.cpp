@@ -4,46 +4,31 @@
 // clock moves past the liveness and join deadlines. After each step the script waits, on what the connection threads
 // say they have done, until they have handled everything the step caused, so an input runs the same way each time.
 // Every wait is bounded, and each input ends with every session destroyed and every thread joined.
+#include "ConnectionFuzz.h"
 #include "net/session/NetGameSession.h"
 #include "net/transport/NetPlayer.h"
-#include "net/transport/UserList.h"
 #include "platform/net/Socket.h"
 #include "platform/net/Tcp.h"
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
 
-#include <algorithm>
 #include <array>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <pthread.h>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace connfuzz;
 using platform::net::IoResult;
 using platform::net::TcpSocket;
-using platform::net::WaitAny;
-using platform::net::WaitItem;
 
-constexpr uint32_t kLoopback = 0x7F000001u;
 constexpr uint8_t kLoopbackBytes[4] = {127, 0, 0, 1};
-// Every wait's bound: the threads take microseconds, so only a fault runs into it.
-constexpr int kWaitMs = 5000;
-constexpr auto kWaitBound = std::chrono::milliseconds(kWaitMs);
-constexpr auto kDrainEvery = std::chrono::milliseconds(20);
 constexpr size_t kPeers = 5; // more than a host has slots for
 constexpr size_t kClients = 2;
 constexpr int kMostSteps = 160;
@@ -53,189 +38,6 @@ constexpr const char* kVersion = "1.503";
 constexpr const char* kNoLogFolder = "/dev/null/none";
 // Clock steps around the deadlines (ping 5 s, join 10 s, frame grace, admission and silence 30 s, leave, version).
 constexpr uint32_t kClockSteps[] = {1, 50, 500, 1000, 2000, 2600, 4999, 5001, 7600, 9999, 10001, 29999, 30001, 180001};
-
-// Loads the accounts of a host that requires them from a user-list file written for it and removed once read: Ann
-// and Bob may log in, Cy is logged in already.
-bool LoadUsers(CNetGameSession& host)
-{
-    static const std::string prefix =
-        (std::filesystem::temp_directory_path() / ("zr-fuzz-users-" + std::to_string(std::random_device()()) + "-"))
-            .string();
-    static int count = 0;
-    const std::string path = prefix + std::to_string(++count);
-    Bytes bytes = {'U', 'N', 'A', 'D', '1', '.', '0', '0', 3, 0, 0, 0};
-    const std::pair<const char*, uint32_t> users[] = {{"Ann", 0}, {"Bob", 0}, {"Cy", CUserAccount::kLoggedIn}};
-    for (const auto& [name, flags] : users) {
-        Bytes record(CUserAccount::kRecordSize, 0);
-        WriteI32At(record.data(), static_cast<int32_t>(flags));
-        WriteNameField(record.data() + 4, name);
-        WriteNameField(record.data() + 36, "zrplayer");
-        bytes.insert(bytes.end(), record.begin(), record.end());
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const bool loaded = host.LoadUserList(path);
-    std::filesystem::remove(path);
-    return loaded;
-}
-
-// The input read as a script; reads past its end give zeros.
-class Script {
-public:
-    Script(const uint8_t* data, size_t size) : m_pData(data), m_nSize(size) {}
-    bool Done() const { return m_nPos >= m_nSize; }
-    uint8_t U8() { return m_nPos < m_nSize ? m_pData[m_nPos++] : 0; }
-    uint16_t U16()
-    {
-        const uint16_t low = U8();
-        return static_cast<uint16_t>(low | U8() << 8);
-    }
-    // A length: one byte, or after 255 two more (below 4096).
-    size_t Length()
-    {
-        const size_t n = U8();
-        return n < 255 ? n : U16() % 4096;
-    }
-    Bytes Take(size_t n)
-    {
-        n = std::min(n, m_nSize - m_nPos);
-        Bytes bytes(m_pData + m_nPos, m_pData + m_nPos + n);
-        m_nPos += n;
-        return bytes;
-    }
-    std::string Text(size_t most = 480)
-    {
-        const Bytes bytes = Take(std::min(Length(), most));
-        return std::string(bytes.begin(), bytes.end());
-    }
-
-private:
-    const uint8_t* m_pData;
-    size_t m_nSize;
-    size_t m_nPos = 0;
-};
-
-// The connection threads tell this when they move on; a step waits on it until what it caused is handled.
-class Observer {
-public:
-    void Notify()
-    {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-        }
-        m_moved.notify_all();
-    }
-    // Waits until `settled` holds (it is looked at under the lock, so no notice is missed); false at the bound. It is
-    // also looked at every few milliseconds without a notice, since looking drains the raw peers: a sender held up by
-    // a full socket goes on without telling.
-    bool WaitFor(const std::function<bool()>& settled)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        const auto until = std::chrono::steady_clock::now() + kWaitBound;
-        while (!settled()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= until)
-                return false;
-            m_moved.wait_until(lock, std::min(until, now + kDrainEvery));
-        }
-        return true;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_moved;
-};
-
-// Waits (bounded) until the socket can be read or written.
-void WaitSocket(TcpSocket& socket, bool write)
-{
-    WaitItem item;
-    item.nHandle = socket.Handle();
-    item.bRead = !write;
-    item.bWrite = write;
-    WaitAny(&item, 1, 50);
-}
-
-// Sends all of it unless the peer is gone or the bound passes; the bytes taken.
-size_t SendAll(TcpSocket& socket, const Bytes& bytes)
-{
-    size_t sent = 0;
-    const auto until = std::chrono::steady_clock::now() + kWaitBound;
-    while (sent < bytes.size() && std::chrono::steady_clock::now() < until) {
-        size_t done = 0;
-        const IoResult r = socket.Send(bytes.data() + sent, bytes.size() - sent, &done);
-        if (r == IoResult::Done)
-            sent += done;
-        else if (r == IoResult::WouldBlock)
-            WaitSocket(socket, true);
-        else
-            break;
-    }
-    return sent;
-}
-
-// Reads and drops what waits, so a host's queue to a raw peer never backs up.
-void Drain(TcpSocket& socket)
-{
-    uint8_t scratch[4096];
-    size_t got = 0;
-    while (socket.IsOpen() && socket.Receive(scratch, sizeof scratch, &got) == IoResult::Done && got > 0) {
-    }
-}
-
-// Reads exactly `n` bytes within the bound; false on a close or at the bound.
-bool ReadExact(TcpSocket& socket, uint8_t* out, size_t n)
-{
-    size_t have = 0;
-    const auto until = std::chrono::steady_clock::now() + kWaitBound;
-    while (have < n && std::chrono::steady_clock::now() < until) {
-        size_t got = 0;
-        const IoResult r = socket.Receive(out + have, n - have, &got);
-        if (r == IoResult::Done && got > 0)
-            have += got;
-        else if (r == IoResult::WouldBlock)
-            WaitSocket(socket, false);
-        else
-            return false;
-    }
-    return have == n;
-}
-
-// Reports what does not hold and ends the input as a crash.
-[[noreturn]] void Fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-// The id in the first GNSYS_PLAYER_ID frame a new connection reads, or -1 when the host closes it first. (A frame the
-// host sends to everyone, a player's delete or admission, may come before it.)
-int32_t ReadPlayerId(TcpSocket& socket)
-{
-    for (;;) {
-        uint8_t frame[kFrameMax];
-        if (!ReadExact(socket, frame, 4))
-            return -1;
-        const int32_t length = ReadI32At(frame);
-        if (length < static_cast<int32_t>(kFrameHeader) || length > kFrameMax ||
-            !ReadExact(socket, frame + 4, static_cast<size_t>(length) - 4))
-            return -1;
-        if (ReadU16At(frame + 4) == GNSYS_PLAYER_ID && length == 16)
-            return ReadI32At(frame + 12);
-    }
-}
-
-// A frame of one of the transport's types (or the unknown 0x8000) with a body from the script.
-Bytes ScriptFrame(Script& script)
-{
-    const uint16_t type = static_cast<uint16_t>(0x8000 + script.U8() % 9);
-    const int32_t target = static_cast<int8_t>(script.U8());
-    const Bytes body = script.Take(script.Length());
-    Bytes frame(kFrameHeader + body.size());
-    WriteFrameHeader(frame.data(), static_cast<int32_t>(frame.size()), type, 0, target);
-    std::copy(body.begin(), body.end(), frame.begin() + kFrameHeader);
-    return frame;
-}
 
 // A raw peer of the host, driven by the script.
 struct Peer {
