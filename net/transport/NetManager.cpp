@@ -519,6 +519,14 @@ int CNetManager::OpenConnections() const
     return open;
 }
 
+void CNetManager::NudgeConnections()
+{
+    if (m_pClient)
+        m_pClient->Nudge();
+    for (auto& connection : m_aTable)
+        connection->Nudge();
+}
+
 void CNetManager::OnPlayerInfo(const std::string& name, int32_t id)
 {
     if (!m_pClient) {

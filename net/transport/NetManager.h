@@ -40,6 +40,9 @@ struct CNetConfig {
     // The millisecond clock of time-outs; empty: the tick count.
     std::function<uint32_t()> fnClock;
     CNetLiveness liveness;
+    // Called on a connection's threads after they have handled what they read, looked at the clock with nothing
+    // due, or ended (NetPlayer::Progress then tells what they did): a test waits on it instead of a time.
+    std::function<void()> fnObserve;
 };
 
 // The host's listener: the TCP accept thread and the UDP discovery thread.
@@ -145,6 +148,8 @@ public:
     void EndConnections(uint32_t graceMs);
     // The connections whose threads still run.
     int OpenConnections() const;
+    // Wakes every connection's threads to look at the clock again (after a test moved it).
+    void NudgeConnections();
 
     // Called on the connection threads.
     void Dispatch(const uint8_t* frame, int32_t length, int32_t connectionId, NetPlayer& connection);
@@ -157,6 +162,12 @@ public:
     const CNetLiveness& Liveness() const { return m_config.liveness; }
     // Whether the clock is driven by hand: waiters then look at it often instead of sleeping until a time.
     bool ClockIsDriven() const;
+    // Tells the observer, if any, that a connection thread has moved on.
+    void Observed() const
+    {
+        if (m_config.fnObserve)
+            m_config.fnObserve();
+    }
 
     static void DefaultHandler(void*) {}
 

@@ -72,6 +72,11 @@ bool NetPlayer::Start(platform::net::TcpSocket socket, int32_t id, int bufferSiz
     m_uSentAt = m_uStartedAt;
     m_uPingedAt = m_uStartedAt;
     m_uHalfRoundTrip = 0;
+    m_uBytesRead = 0;
+    m_uBytesQueued = 0;
+    m_uBytesSent = 0;
+    m_uReceiverAt = 0;
+    m_uSenderAt = 0;
     m_stopEvent.Reset();
     m_sendEvent.Reset();
     m_receiveWake.Reset();
@@ -95,6 +100,26 @@ bool NetPlayer::SetAdmitted()
 bool NetPlayer::HasThreads() const
 {
     return (m_uFlags.load() & (kReceiving | kSending)) != 0;
+}
+
+CNetProgress NetPlayer::Progress() const
+{
+    CNetProgress p;
+    p.uRead = m_uBytesRead.load();
+    p.uQueued = m_uBytesQueued.load();
+    p.uSent = m_uBytesSent.load();
+    p.uReceiverAt = m_uReceiverAt.load();
+    p.uSenderAt = m_uSenderAt.load();
+    p.nThreadsLeft = m_nThreadsLeft.load();
+    p.bStopping = m_bStop.load();
+    p.bEnding = m_bEnding.load();
+    return p;
+}
+
+void NetPlayer::Nudge()
+{
+    m_receiveWake.Signal();
+    m_sendEvent.Signal();
 }
 
 void NetPlayer::SetName(const std::string& name)
@@ -189,6 +214,7 @@ bool NetPlayer::Enqueue(const uint8_t* const* frames, size_t count, bool front, 
                 bool wasEmpty = false;
                 if (!(front ? m_queue.PushFront(buffer, &wasEmpty) : m_queue.PushBack(buffer, &wasEmpty)))
                     break;
+                m_uBytesQueued += length;
                 wake = wake || wasEmpty;
             }
         }
@@ -311,6 +337,7 @@ void NetPlayer::ThreadEnded()
         }
         m_queue.FreeAll();
     }
+    m_pOwner->Observed();
 }
 
 // ---- receiving ----
@@ -349,6 +376,9 @@ bool NetPlayer::ReadFrames(bool& partial, uint32_t& partialSince)
         }
         if (m_bStop.load())
             return false;
+        // Counted once handled, and only while the connection goes on: a test waiting for it sees an end instead.
+        m_uBytesRead += got;
+        m_pOwner->Observed();
         if (pos) {
             std::memmove(m_aReceive.data(), m_aReceive.data() + pos, m_nHave - pos);
             m_nHave -= pos;
@@ -409,6 +439,7 @@ void NetPlayer::ReceiveLoop()
     uint32_t partialSince = 0; // since when its first bytes came
     while (!m_bStop.load()) {
         bool lost = false;
+        const uint32_t lookedAt = Now();
         const char* why = ReceiveDeadlinePassed(partial, partialSince, lost);
         // Bytes may wait unread (this program did not run for a while): they are heard before the verdict.
         if (why && lost) {
@@ -423,6 +454,8 @@ void NetPlayer::ReceiveLoop()
                 m_bEndedHere = true;
             break;
         }
+        m_uReceiverAt = lookedAt;
+        m_pOwner->Observed();
         WaitItem items[3];
         items[0].nHandle = m_socket.Handle();
         items[0].bRead = true;
@@ -497,13 +530,15 @@ void NetPlayer::SendLoop()
     };
     while (!m_bStop.load()) {
         if (first == count) {
+            // Reset before the clock is read: a wake-up for a later time is not lost.
+            m_sendEvent.Reset();
+            const uint32_t lookedAt = Now();
             // A peer heard nothing from for a while is pinged whatever this side sends, so a peer that only answers
             // pings stays. (The old sender pinged only when it had sent nothing: such a peer, sent other traffic,
             // was lost every 30 s.) At the head of the queue: its clock is not held behind a backlog.
             if (QuietPeerDue())
                 QueuePing(true);
             count = first = offset = 0;
-            m_sendEvent.Reset();
             count = m_queue.TakeFront(batch, kBatch);
             if (count == 0) {
                 const bool ending = m_bEnding.load();
@@ -520,6 +555,8 @@ void NetPlayer::SendLoop()
                     QueuePing();
                     continue;
                 }
+                m_uSenderAt = lookedAt;
+                m_pOwner->Observed();
                 WaitItem items[2];
                 items[0].nHandle = m_sendEvent.Handle();
                 items[0].bRead = true;
@@ -547,6 +584,7 @@ void NetPlayer::SendLoop()
         if (r == IoResult::Done) {
             if (done)
                 m_uSentAt = sendTime;
+            m_uBytesSent += done;
             blocked = false;
             while (first < count && done >= batch[first]->nSize - offset) {
                 done -= batch[first]->nSize - offset;

@@ -14,6 +14,20 @@
 
 class CNetManager;
 
+// What a connection's threads have done since its start, for a test that waits on them.
+struct CNetProgress {
+    uint64_t uRead = 0;       // bytes received and handled (their frames dispatched)
+    uint64_t uQueued = 0;     // bytes queued to send
+    uint64_t uSent = 0;       // bytes written
+    uint32_t uReceiverAt = 0; // the receiver last looked at its deadlines at this time or later, with none passed
+    uint32_t uSenderAt = 0;   // the sender last went idle, having looked at the clock at this time or later
+    int nThreadsLeft = 0;     // threads not through their end yet (0: ended, its loss reported)
+    bool bStopping = false;   // on its way out
+    bool bEnding = false;     // closing once its queue is sent
+
+    bool operator==(const CNetProgress&) const = default;
+};
+
 class NetPlayer {
 public:
     static constexpr uint32_t kStarted = 0x1;
@@ -91,6 +105,9 @@ public:
     uint32_t HeardAt() const { return m_uHeardAt.load(); }
     uint32_t GetHalfRoundTrip() const { return m_uHalfRoundTrip.load(); }
     size_t QueuedBytes() { return m_queue.QueuedBytes(); }
+    CNetProgress Progress() const;
+    // Wakes both threads to look at the clock again.
+    void Nudge();
 
 private:
     void ReceiveLoop();
@@ -134,6 +151,11 @@ private:
     std::atomic<uint32_t> m_uHeardAt{0};  // the last byte received
     std::atomic<uint32_t> m_uSentAt{0};   // the last byte sent
     std::atomic<uint32_t> m_uPingedAt{0}; // the last ping queued
+    std::atomic<uint64_t> m_uBytesRead{0};
+    std::atomic<uint64_t> m_uBytesQueued{0};
+    std::atomic<uint64_t> m_uBytesSent{0};
+    std::atomic<uint32_t> m_uReceiverAt{0};
+    std::atomic<uint32_t> m_uSenderAt{0};
 
     mutable std::mutex m_stateLock; // name, and queueing against start and close
     std::string m_strName;
