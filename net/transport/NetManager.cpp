@@ -504,7 +504,11 @@ void CNetManager::EndOverLimit(int32_t id)
 
 void CNetManager::EndConnections(uint32_t graceMs)
 {
-    m_bStopping = true;
+    {
+        // An accept under way finishes first, so the connection it starts is in the table below.
+        std::lock_guard<std::mutex> guard(m_acceptLock);
+        m_bStopping = true;
+    }
     if (m_pClient)
         m_pClient->EndAfterSent(graceMs);
     for (auto& connection : m_aTable)
