@@ -33,6 +33,11 @@ bool HasFileExtension(const std::string& fileName, const std::string& extension)
     return true;
 }
 
+bool ShowsAsBlank(const std::string& text)
+{
+    return text.find_first_not_of(kBlankCharacters) == std::string::npos;
+}
+
 bool HasScenarioExtension(const std::string& fileName)
 {
     return HasFileExtension(fileName, ".zri");

@@ -17,6 +17,11 @@ bool FitsGameList(const std::string& name);
 
 // Whether a file name ends in `extension` (".zra"), in any case.
 bool HasFileExtension(const std::string& fileName, const std::string& extension);
+// The characters of the game's text that show as blank space: the space and the no-break space.
+constexpr const char* kBlankCharacters = " \xA0";
+// Whether a name in the game's text shows as nothing: empty, or blank characters alone.
+bool ShowsAsBlank(const std::string& text);
+
 // Whether a file name ends in ".zri", in any case.
 bool HasScenarioExtension(const std::string& fileName);
 

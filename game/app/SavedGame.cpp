@@ -307,7 +307,7 @@ std::string SaveNameProblem(const std::string& name)
         return "\"" + platform::ShownFileName(name) + "\" cannot be the name of a saved game";
     }
     platform::FileNameText(name, &text);
-    if (text.find_first_not_of(" \xA0") == std::string::npos)
+    if (ShowsAsBlank(text))
         return "a saved game's name cannot be only spaces";
     return {};
 }

@@ -27,16 +27,6 @@ const CGameFileKind kAreaMapFile{".zra",
                                  "pair the area map with a scenario",
                                  "the game's lobby would list its scenario as an empty entry"};
 
-namespace {
-
-// Spaces alone, the no-break space among them, show as nothing.
-bool OnlySpaces(const std::string& text)
-{
-    return text.find_first_not_of(std::string(" \xA0")) == std::string::npos;
-}
-
-} // namespace
-
 std::string GameFileNameRefusal(const std::string& fileName, const CGameFileKind& kind)
 {
     const std::string extension = kind.extension;
@@ -59,7 +49,7 @@ std::string GameFileNameRefusal(const std::string& fileName, const CGameFileKind
         return std::string("The game ") + kind.takesOne + " only when its name has at most " +
                std::to_string(kListedNameMax) + " characters; \"" + title + "\" has " + std::to_string(title.size()) +
                ".\n\nSave the " + noun + " under a shorter name.";
-    if (OnlySpaces(title))
+    if (ShowsAsBlank(title))
         return "A name of only spaces shows as nothing: " + std::string(kind.blankShown) + ".\n\nSave the " + noun +
                " under a name with letters or digits.";
     return std::string();

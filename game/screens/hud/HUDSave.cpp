@@ -2,6 +2,7 @@
 #include "game/screens/hud/HUD.h"
 
 #include "core/display/CDisplay.h"
+#include "core/util/FileNames.h"
 #include "game/app/Game.h"
 #include "game/app/GameMessages.h"
 #include "game/app/SavedGame.h"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 namespace gdi = platform::gdi;
 
 constexpr size_t kMaxTypedName = 48; // characters a typed name may hold
-constexpr const char* kSpaces = " \xA0"; // a space and a no-break space of the game's text
 
 bool Refused(uint32_t c)
 {
@@ -80,7 +80,7 @@ bool HUD::SaveChosen()
     if (m_nSaveSelected == kTypingSlot) {
         std::string& typed = m_aSaveNames[kTypingSlot];
         // Spaces around a typed name are no part of it: "Noon " would be a second save beside "Noon".
-        const size_t first = typed.find_first_not_of(kSpaces);
+        const size_t first = typed.find_first_not_of(kBlankCharacters);
         if (first == std::string::npos && !typed.empty()) {
             Sound(2);
             if (m_pGame) {
@@ -90,7 +90,7 @@ bool HUD::SaveChosen()
             return false;
         }
         typed = first == std::string::npos ? std::string()
-                                           : typed.substr(first, typed.find_last_not_of(kSpaces) - first + 1);
+                                           : typed.substr(first, typed.find_last_not_of(kBlankCharacters) - first + 1);
         CommitTypedName();
     }
     if (m_aSaveNames[m_nSaveSelected].empty()) {
