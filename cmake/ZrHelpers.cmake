@@ -119,9 +119,12 @@ set(ZR_TEST_ENVIRONMENT
     "SDL_VIDEODRIVER=offscreen\\;SDL_AUDIODRIVER=dummy\\;SDL_VIDEO_EGL_DRIVER=none\\;SDL_RENDER_DRIVER=software\\;QT_QPA_PLATFORM=offscreen\\;ZR_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;ZR_DEMO_DATA=${CMAKE_BINARY_DIR}/data\\;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-suppressions.txt:print_suppressions=0")
 
 # A GoogleTest executable registered with CTest. Tests run headless. With QT the test of Qt windows gets the
-# editors' test main (an application object, modal dialogs that cannot hang) and moc.
+# editors' test main (an application object, modal dialogs that cannot hang) and moc. COST: seconds each of its tests
+# takes, for tests that take a minute or more, so CTest starts them first rather than leave them to run alone at the
+# end (a fresh build has no times of its own). TIMEOUT: seconds each may take, for tests that wait on other programs
+# at their pace (a window manager on a starved machine), over the run's default.
 function(zr_test name)
-  cmake_parse_arguments(ARG "QT;NO_DEMO_DATA" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;NO_DEMO_DATA" "COST;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   # CTest's environment property keeps only the first of a list through test discovery: the program sets the rest.
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp PROPERTIES COMPILE_DEFINITIONS
@@ -142,10 +145,18 @@ function(zr_test name)
   if(TARGET demo-data AND NOT ARG_NO_DEMO_DATA)
     add_dependencies(${name} demo-data)
   endif()
+  # Before the environment, whose list comes apart in discovery.
+  set(props)
+  if(ARG_COST)
+    list(APPEND props COST ${ARG_COST})
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND props TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ZR_TEST_ENVIRONMENT}")
+    PROPERTIES ${props} ENVIRONMENT "${ZR_TEST_ENVIRONMENT}")
 endfunction()
 
 # A fuzz target: fuzz_<name> built from one source with LLVMFuzzerTestOneInput.

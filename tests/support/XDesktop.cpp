@@ -29,6 +29,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Bounds on the server, the window manager and the commands sent to them: generous, as a starved machine may take
+// seconds for what takes milliseconds on a quiet one.
+constexpr int kStartSeconds = 60;
+constexpr const char* kCommandSeconds = "60";
+
 bool OnPath(const std::string& program)
 {
     const char* path = std::getenv("PATH");
@@ -169,7 +174,7 @@ bool CDesktop::Start(int width, int height, std::string* error)
 {
     m_nWidth = width;
     m_nHeight = height;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kStartSeconds);
     int fds[2];
     if (pipe(fds) != 0) {
         *error = "no pipe";
@@ -207,7 +212,7 @@ bool CDesktop::Start(int width, int height, std::string* error)
 bool CDesktop::WaitForWindowManager(std::string* error)
 {
     auto* dpy = static_cast<Display*>(m_pDisplay);
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kStartSeconds);
     const Atom selection = XInternAtom(dpy, ("WM_S" + std::to_string(DefaultScreen(dpy))).c_str(), False);
     const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     for (;;) {
@@ -240,7 +245,7 @@ bool CDesktop::WaitForWindowManager(std::string* error)
             XNextEvent(dpy, &event);
         }
         if (MillisecondsLeft(deadline) == 0) {
-            *error = "openbox did not manage the screen within 20 s";
+            *error = "openbox did not manage the screen within " + std::to_string(kStartSeconds) + " s";
             return false;
         }
     }
@@ -248,7 +253,7 @@ bool CDesktop::WaitForWindowManager(std::string* error)
 
 bool CDesktop::Xdotool(const std::vector<std::string>& args) const
 {
-    std::vector<std::string> command{"timeout", "10", "xdotool"};
+    std::vector<std::string> command{"timeout", kCommandSeconds, "xdotool"};
     command.insert(command.end(), args.begin(), args.end());
     pid_t pid = Spawn(command, m_strName);
     if (pid <= 0)
@@ -372,7 +377,7 @@ int CDesktop::NewFrames(SDL_Window* window)
 
 bool CDesktop::RestartWindowManager() const
 {
-    const pid_t pid = Spawn({"timeout", "10", "openbox", "--restart"}, m_strName);
+    const pid_t pid = Spawn({"timeout", kCommandSeconds, "openbox", "--restart"}, m_strName);
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

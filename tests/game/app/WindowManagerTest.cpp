@@ -93,9 +93,11 @@ public:
     {
         if (m_step == EStep::Done)
             return;
+        // Each wait on the window manager or the server (a step, one withdrawal, one restart) has its own bound:
+        // on a starved machine a restart alone may take seconds.
         if (m_step != m_deadlineStep) {
             m_deadlineStep = m_step;
-            m_deadline = WallClock::now() + std::chrono::seconds(60);
+            Progressed();
         }
         if (WallClock::now() > m_deadline)
             return Fail(game, "no progress within 60 s of wall time");
@@ -119,10 +121,14 @@ public:
         const bool shown = differences == 0;
         m_nStale = shown ? 0 : m_nStale + 1;
         if (!m_bEverShown) {
-            // The window manager maps the window in its own time; the first picture must still come.
+            // The window manager frames and maps the window in its own time, however busy the machine; once the
+            // window is on the screen the game's picture must come within a few frames.
             m_bEverShown = shown;
-            if (!shown && m_nFrames > m_nFirstShownBy)
-                return Fail(game, "the window never showed the game's picture");
+            if (!shown && m_nOnScreenAt < 0 && Framed())
+                m_nOnScreenAt = m_nFrames;
+            if (!shown && m_nOnScreenAt >= 0 && m_nFrames - m_nOnScreenAt > kFirstShownFrames)
+                return Fail(game, "the window on the screen did not show the game's picture within " +
+                                      std::to_string(kFirstShownFrames) + " frames");
         } else if (m_nStale > m_nStaleAllowed) {
             return Fail(game, "the screen shows another picture than the game's, " + std::to_string(differences) +
                                   " pixels apart, for " + std::to_string(m_nStale) + " frames");
@@ -138,6 +144,8 @@ public:
 
 private:
     static bool PlanReviewOpen(const CGame& game) { return game.m_pIAP && game.m_pIAP->m_bShown; }
+
+    void Progressed() { m_deadline = WallClock::now() + std::chrono::seconds(60); }
 
     // Moves the script on; called when the screen shows the game's picture.
     void Advance(CGame& game)
@@ -258,6 +266,7 @@ private:
         m_desktop.Reshow(m_pWindow);
         m_bWithdrawn = false;
         m_nPasses = 0;
+        Progressed();
         if (++m_nCycle == kWithdrawals)
             m_step = EStep::Restarts;
     }
@@ -268,11 +277,14 @@ private:
         const int framings = m_desktop.NewFrames(m_pWindow);
         if (m_bRestarting && framings == 0)
             return;
+        if (m_bRestarting)
+            Progressed();
         if (m_bRestarting && ++m_nRestarts == kRestarts) {
-            // Shown again: the picture must come within a few frames, and then after every frame.
+            // Shown again: the picture must come within a few frames of the window's return to the screen, and
+            // then after every frame.
             m_step = EStep::Reshown;
             m_bEverShown = false;
-            m_nFirstShownBy = game.m_stats.nFrames + 10;
+            m_nOnScreenAt = -1;
             m_nStale = 0;
             m_nMarkFrame = game.m_stats.nFrames;
             m_nMarkSteps = game.m_stats.nAuthoritySteps;
@@ -305,6 +317,8 @@ private:
     std::string m_strTag;
     // A window manager that has not answered within this many idle passes is not waited for.
     static constexpr int kPatience = 20;
+    // Frames in which the game's picture must come once its window is on the screen.
+    static constexpr int kFirstShownFrames = 10;
 
     WallClock::time_point m_deadline;
     EStep m_deadlineStep = EStep::Done;
@@ -317,7 +331,7 @@ private:
     // A frame may come before the expose that lost it is seen; the next one must show.
     int m_nStaleAllowed = 1;
     bool m_bEverShown = false;
-    int m_nFirstShownBy = 150;
+    int m_nOnScreenAt = -1; // the frame at which the window was first seen framed and viewable, while not shown
     bool m_bFailed = false;
     uint32_t m_uPressedOn = 0;
     int m_nCycle = 0;

@@ -65,12 +65,19 @@ protected:
                     << "squad " << number;
             }
     }
-    // Until the client has taken and applied everything the host sent so far (a line sent after it has come).
+    // Until the host has taken and applied everything the client sent so far, and the client everything the host
+    // sent after that, the answers to the client's messages among it: a line of the client's has come to the host,
+    // and then a line of the host's to the client.
     void CatchUp(Player& client)
     {
-        const std::string mark = "mark " + std::to_string(++m_nMarks);
-        m_players[0]->G().SendNotice(mark, kMsgChat, 0, -1);
-        ASSERT_TRUE(Settle([&] { return client.CountLines(mark) == 1 && client.G().m_pSession->QueuedCount() == 0; }));
+        Player& host = *m_players[0];
+        const std::string up = "[mark " + std::to_string(++m_nMarks) + "]";
+        client.G().SendNotice(up, kMsgChat, 0, -1);
+        ASSERT_TRUE(Settle([&] { return host.CountLines(up) == 1 && host.G().m_pSession->QueuedCount() == 0; }));
+        Tick(false); // the host acts on what came
+        const std::string down = "[mark " + std::to_string(++m_nMarks) + "]";
+        host.G().SendNotice(down, kMsgChat, 0, -1);
+        ASSERT_TRUE(Settle([&] { return client.CountLines(down) == 1 && client.G().m_pSession->QueuedCount() == 0; }));
         Ticks(10);
     }
     // Ann joins through a relay that lets `step` bytes of the host's through each time the last ones have gone
@@ -145,7 +152,7 @@ protected:
 
 TEST_F(LinkTroubleTest, AClientThatFellBehindStandsTheSquadWhereTheHostStoppedIt)
 {
-    StartThroughRelay();
+    ASSERT_NO_FATAL_FAILURE(StartThroughRelay());
     Player& host = *m_players[0];
     Player& ann = *m_players[1];
     CSquadManager& squads = *host.G().m_pSquadGame->Scenario();
@@ -158,7 +165,7 @@ TEST_F(LinkTroubleTest, AClientThatFellBehindStandsTheSquadWhereTheHostStoppedIt
     car->GiveOrder(host.Id(), kActMove, static_cast<int>(far->m_fX), static_cast<int>(far->m_fY), kSqPathRequest,
                    nullptr);
     Ticks(50); // a second of play: Ann's copy follows
-    CatchUp(ann);
+    ASSERT_NO_FATAL_FAILURE(CatchUp(ann));
     ASSERT_TRUE(car->m_nFlags & kSqMoving);
     ASSERT_TRUE(copy->m_fX != startX || copy->m_fY != startY);
 
@@ -171,7 +178,7 @@ TEST_F(LinkTroubleTest, AClientThatFellBehindStandsTheSquadWhereTheHostStoppedIt
     Ticks(60);
     ASSERT_FALSE(car->m_nFlags & kSqMoving);
     m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
-    CatchUp(ann);
+    ASSERT_NO_FATAL_FAILURE(CatchUp(ann));
     EXPECT_EQ(copy->m_fX, car->m_fX);
     EXPECT_EQ(copy->m_fY, car->m_fY);
     EXPECT_EQ(copy->m_nState, car->m_nState);
@@ -191,7 +198,7 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
         SCOPED_TRACE(c.name);
         m_players.clear();
         m_relay.reset();
-        StartThroughRelay();
+        ASSERT_NO_FATAL_FAILURE(StartThroughRelay());
         Player& host = *m_players[0];
         Player& ann = *m_players[1];
         const CSquad* car = host.G().m_pSquadGame->Scenario()->FindSquad(1001);
@@ -200,9 +207,8 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
         ASSERT_TRUE(car && copy && far);
         copy->GiveOrder(ann.Id(), kActMove, static_cast<int>(far->m_fX), static_cast<int>(far->m_fY), kSqPathRequest,
                         nullptr);
-        Ticks(50);
-        CatchUp(ann);
-        ASSERT_TRUE(copy->m_nFlags & kSqMoving) << "Ann's copy moves the squad";
+        // Her order goes to the host and the path comes back to her machine, however long the links take.
+        ASSERT_TRUE(Until([&] { return (copy->m_nFlags & kSqMoving) != 0; })) << "Ann's copy moves the squad";
         // Her reports of it come to the host after that, until the host's copy is well inside a stretch of her path:
         // stopped there, it stands where no copy of hers would stop by itself.
         auto inside = [&] {
@@ -225,8 +231,9 @@ TEST_F(LinkTroubleTest, ASquadCancelledWhileItsMoverIsBehindStandsWhereTheHostSt
         Ticks(100); // two seconds in which Ann's copy goes on to where she last heard it was going
         ASSERT_TRUE(copy->m_fX != stopX || copy->m_fY != stopY) << "Ann has not heard of the cancel yet";
         m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
-        CatchUp(ann);
-        Ticks(100);
+        ASSERT_NO_FATAL_FAILURE(CatchUp(ann));
+        Ticks(100); // two seconds more, and what they sent taken on both sides: nobody moves it on
+        ASSERT_NO_FATAL_FAILURE(CatchUp(ann));
         for (const CSquad* s : {car, static_cast<const CSquad*>(copy)}) {
             EXPECT_EQ(s->m_fX, stopX);
             EXPECT_EQ(s->m_fY, stopY);
@@ -274,8 +281,8 @@ TEST_F(LinkTroubleTest, ASquadOrderedAndCancelledAtOnceStandsWhereTheHostStopped
     ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle && car->m_nRequestedState == 0; }));
     Ticks(40); // Ann's copy goes on meanwhile
     m_relay->Limit(nettest::Relay::kToClient, nettest::Relay::kUnlimited);
-    CatchUp(ann);
-    CatchUp(bob);
+    ASSERT_NO_FATAL_FAILURE(CatchUp(ann));
+    ASSERT_NO_FATAL_FAILURE(CatchUp(bob));
     for (Player* p : {&ann, &bob}) {
         const CSquad* s = p->G().m_pSquadGame->Scenario()->FindSquad(1001);
         EXPECT_EQ(s->m_fX, car->m_fX) << p->G().GetLocalPlayerName();
@@ -289,7 +296,7 @@ TEST_F(LinkTroubleTest, ASquadOrderedAndCancelledAtOnceStandsWhereTheHostStopped
 // sees it and gives up. The unit stands idle where she stopped it, on the host too.
 TEST_F(LinkTroubleTest, AUnitThatGivesUpGettingInStandsIdleWhereItsMoverStoppedIt)
 {
-    StartThroughRelay();
+    ASSERT_NO_FATAL_FAILURE(StartThroughRelay());
     Player& host = *m_players[0];
     Player& ann = *m_players[1];
     CSquadManager& squads = *host.G().m_pSquadGame->Scenario();
@@ -317,7 +324,7 @@ TEST_F(LinkTroubleTest, AUnitThatGivesUpGettingInStandsIdleWhereItsMoverStoppedI
     ASSERT_TRUE(Settle([&] { return carCopy->m_nNextState == kActMoveSlowly || carCopy->m_nState == kActMoveSlowly; }));
     ASSERT_TRUE(Until([&] { return copy->m_nState == kActIdle; })) << "Ann's machine gives up";
     ASSERT_TRUE(Until([&] { return car->m_nState == kActIdle && !(car->m_nFlags & kSqMoving); }));
-    CatchUp(ann);
+    ASSERT_NO_FATAL_FAILURE(CatchUp(ann));
     EXPECT_EQ(unit->m_nState, kActIdle);
     EXPECT_EQ(unit->m_nNextState, 0);
     EXPECT_EQ(copy->m_nState, kActIdle);
@@ -428,8 +435,8 @@ TEST_F(LinkTroubleTest, AUnitTheHostPlacesStandsWhereTheHostHasItAfterAStall)
         {"it gets back in and the vehicle drives on",
          [this](CalledOut& c) {
              m_relay->Flow();
-             Unload(c, *m_players[0]);
-             CatchUp(*m_players[1]);
+             ASSERT_NO_FATAL_FAILURE(Unload(c, *m_players[0]));
+             ASSERT_NO_FATAL_FAILURE(CatchUp(*m_players[1]));
              ExpectStandingSquadsAlike(m_players[0]->G(), m_players[1]->G());
              c.unit->GiveOrder(m_players[0]->Id(), kActGetInVehicle, Trunc(c.car->m_fX), Trunc(c.car->m_fY),
                                kSqPathRequest, c.car);
@@ -445,17 +452,17 @@ TEST_F(LinkTroubleTest, AUnitTheHostPlacesStandsWhereTheHostHasItAfterAStall)
         SCOPED_TRACE(c.name);
         m_players.clear();
         m_relay.reset();
-        StartThroughRelay();
+        ASSERT_NO_FATAL_FAILURE(StartThroughRelay());
         CalledOut called = CallOut();
         ASSERT_TRUE(called.car && called.unit);
         // Held from the vehicle's entry on the map to its arrival, and over what follows.
         m_relay->Limit(nettest::Relay::kToClient, 0);
         ASSERT_TRUE(Steps([&] { return called.car->m_nState == kActNotReady; }));
-        c.then(called);
+        ASSERT_NO_FATAL_FAILURE(c.then(called));
         Ticks(50);
         m_relay->Flow();
         ASSERT_TRUE(Until([&] { return called.car->HasLoadedSquads() != c.out; }));
-        CatchUp(*m_players[1]);
+        ASSERT_NO_FATAL_FAILURE(CatchUp(*m_players[1]));
         ExpectStandingSquadsAlike(m_players[0]->G(), m_players[1]->G());
     }
 }

@@ -43,19 +43,42 @@ protected:
                 texts.push_back(text);
         return texts;
     }
-    // Steps a leave on the clock until it is done; false when it is not done within 20 s of real time.
+    // Steps a leave until it is done, the clock moving on only while the leave waits on it: while its lines wait,
+    // and while its connections wait for their bounds. Once a connection is on its way out only threads are ending,
+    // however long the machine takes to run them, and the clock stands still. False when the leave is not done
+    // within two minutes of real time.
     bool Leave(Machine& m, const std::vector<Machine*>& others)
     {
         return WaitUntil(
             [&] {
                 for (Machine* other : others)
                     other->Pump();
-                if (m.session->StepLeave() == CNetGameSession::ELeave::Left)
+                const CNetGameSession::ELeave state = m.session->StepLeave();
+                if (state == CNetGameSession::ELeave::Left)
                     return true;
-                m_clock->Advance(20);
+                if (state == CNetGameSession::ELeave::Lines || WaitsForTheClock(*m.session)) {
+                    m_clock->Advance(20);
+                    m.session->NudgeConnections();
+                }
                 return false;
             },
-            20000);
+            120000);
+    }
+    // Every connection of the session whose threads still run has looked at the present time and found no bound
+    // passed; none is on its way out.
+    bool WaitsForTheClock(CNetGameSession& session) const
+    {
+        std::vector<const NetPlayer*> connections = {session.GetClientConnection()};
+        for (int32_t id = 0; id < session.SlotCount(); ++id)
+            connections.push_back(session.FindConnection(id));
+        for (const NetPlayer* connection : connections) {
+            if (!connection)
+                continue;
+            const CNetProgress p = connection->Progress();
+            if (p.nThreadsLeft > 0 && (p.bStopping || p.uReceiverAt != Now()))
+                return false;
+        }
+        return true;
     }
     // Ends `leaver`'s leave, which tells of no line, and closes its session: each of `others` then shows `typed` from
     // `id` in order, and after them "<name> has left the game".
