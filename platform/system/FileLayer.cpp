@@ -41,6 +41,7 @@ public:
     {
         return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
     }
+    bool Link(const std::string& from, const std::string& to) override { return ::link(from.c_str(), to.c_str()) == 0; }
     bool SyncFolder(const std::string& folder) override
     {
         const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -147,6 +148,11 @@ bool CRecordingFileLayer::Rename(const std::string& from, const std::string& to)
 bool CRecordingFileLayer::Exchange(const std::string& a, const std::string& b)
 {
     return Record("exchange " + a + " " + b) && RealFileLayer().Exchange(a, b);
+}
+
+bool CRecordingFileLayer::Link(const std::string& from, const std::string& to)
+{
+    return Record("link " + from + " " + to) && RealFileLayer().Link(from, to);
 }
 
 bool CRecordingFileLayer::SyncFolder(const std::string& folder)

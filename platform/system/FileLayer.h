@@ -21,6 +21,8 @@ public:
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
     // Swaps two existing names in one step; false when the file system cannot (nothing changed then).
     virtual bool Exchange(const std::string& a, const std::string& b) = 0;
+    // Gives the file at `from` a second name `to`, which must not exist yet; false when the file system cannot.
+    virtual bool Link(const std::string& from, const std::string& to) = 0;
     // Forces a folder's entries (names made, renamed or removed) onto the disk.
     virtual bool SyncFolder(const std::string& folder) = 0;
     // Removes a file, or a folder that is empty.
@@ -47,7 +49,7 @@ private:
 };
 
 // Passes every call to the real layer and records it as one line: "create <path>", "sync <path>",
-// "close <path>", "rename <from> <to>", "exchange <a> <b>", "syncdir <folder>", "remove <path>"
+// "close <path>", "rename <from> <to>", "exchange <a> <b>", "link <from> <to>", "syncdir <folder>", "remove <path>"
 // (listings are not recorded). A call can be made to fail instead of running.
 class CRecordingFileLayer : public IFileLayer {
 public:
@@ -56,6 +58,7 @@ public:
     bool CloseFile(FILE* file) override;
     bool Rename(const std::string& from, const std::string& to) override;
     bool Exchange(const std::string& a, const std::string& b) override;
+    bool Link(const std::string& from, const std::string& to) override;
     bool SyncFolder(const std::string& folder) override;
     bool Remove(const std::string& path) override;
     std::vector<std::string> ListFolder(const std::string& folder) override;

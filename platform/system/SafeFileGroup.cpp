@@ -1,12 +1,16 @@
-// Several safe writes put in place together: swaps with the old files kept for an undo until all are in place.
+// Several safe writes put in place together: the old files kept under second names and a journal on the disk until
+// every new file is in place.
 #include "platform/system/SafeFileGroup.h"
 
 #include "platform/system/FileLayer.h"
+#include "platform/system/GroupJournal.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SafeWrite.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include <sys/stat.h>
@@ -23,10 +27,22 @@ bool Exists(const std::string& path, bool* folder)
     return there;
 }
 
-// A file system or kernel that cannot swap two names in one step.
-bool CannotSwap(int error)
+std::atomic<unsigned> g_nextJournal{0};
+
+std::string BaseName(const std::string& path)
 {
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// `path` as seen from `folder`.
+std::string RelativeTo(const std::string& path, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path from = fs::absolute(folder, ec).lexically_normal();
+    const fs::path to = fs::absolute(path, ec).lexically_normal();
+    return to.lexically_relative(from).generic_string();
 }
 
 std::string WithReason(const std::string& what)
@@ -48,97 +64,121 @@ CSafeFileGroup::~CSafeFileGroup()
 
 void CSafeFileGroup::Replace(const std::string& temporary, const std::string& target)
 {
-    m_aSteps.push_back(Step{temporary, target, {}, EDone::Nothing});
+    m_aSteps.push_back(Step{temporary, target, {}, false, false});
 }
 
 void CSafeFileGroup::Remove(const std::string& target)
 {
-    m_aSteps.push_back(Step{{}, target, {}, EDone::Nothing});
+    m_aSteps.push_back(Step{{}, target, {}, false, false});
 }
 
-bool CSafeFileGroup::Apply(Step& step, bool alone, std::string* error)
+bool CSafeFileGroup::Prepare(std::string* error)
 {
-    IFileLayer& layer = FileLayer();
-    step.target = ResolveWritePath(step.target);
-    bool folder = false;
-    const bool there = Exists(step.target, &folder);
-    if (folder) {
-        errno = EISDIR;
-        *error = WithReason("Cannot replace " + step.target);
-        return false;
-    }
-    if (step.temporary.empty()) {
-        if (!there)
-            return true;
-        // Kept under a temporary name of its own until the change is done.
-        CSafeFile aside(step.target);
-        if (aside.Open())
-            step.old = aside.Release();
-        if (step.old.empty() || !layer.Rename(step.target, step.old)) {
-            *error = step.old.empty() ? aside.Error() : WithReason("Cannot remove " + step.target);
-            if (!step.old.empty())
-                DiscardTemporary(step.old);
-            step.old.clear();
-            return false;
-        }
-        step.done = EDone::Removed;
-        return true;
-    }
-    if (!there || alone) {
-        // Nothing to keep: a new file, or one change that has nothing after it to undo.
-        if (!RenameTemporary(step.temporary, step.target)) {
+    const bool alone = m_aSteps.size() == 1;
+    for (size_t i = 0; i < m_aSteps.size(); ++i) {
+        Step& step = m_aSteps[i];
+        step.target = ResolveWritePath(step.target);
+        bool folder = false;
+        const bool there = Exists(step.target, &folder);
+        if (folder) {
+            errno = EISDIR;
             *error = WithReason("Cannot replace " + step.target);
+            Fail(i);
             return false;
         }
-        step.temporary.clear();
-        step.done = there ? EDone::Nothing : EDone::Created;
-        return true;
+        // The old file's second name holds it until the change is done; one change alone needs no undo.
+        if (there && !alone && !KeepAside(step.target, &step.old, error)) {
+            if (error->empty())
+                *error = WithReason("Cannot replace " + step.target);
+            Fail(i);
+            return false;
+        }
+        step.there = there;
     }
-    if (layer.Exchange(step.temporary, step.target)) {
-        step.old = step.temporary; // the temporary's name now holds the old file
-        step.temporary.clear();
-        step.done = EDone::Swapped;
-        return true;
-    }
-    if (!CannotSwap(errno)) {
-        *error = WithReason("Cannot replace " + step.target);
-        return false;
-    }
-    // No swap here: a copy of the old file is kept, then the new one renamed over it.
-    if (!PrepareFileCopy(step.target, step.target, &step.old, error))
-        return false;
-    if (!RenameTemporary(step.temporary, step.target)) {
-        *error = WithReason("Cannot replace " + step.target);
-        DiscardTemporary(step.old);
-        step.old.clear();
-        return false;
-    }
-    step.temporary.clear();
-    step.done = EDone::Copied;
     return true;
 }
 
-void CSafeFileGroup::Undo(Step& step)
+bool CSafeFileGroup::WriteJournals(std::string* error)
 {
-    IFileLayer& layer = FileLayer();
-    switch (step.done) {
-    case EDone::Created:
-        layer.Remove(step.target);
-        break;
-    case EDone::Swapped:
-        if (layer.Exchange(step.old, step.target))
-            DiscardTemporary(step.old); // now the new file
-        step.old.clear();
-        break;
-    case EDone::Copied:
-    case EDone::Removed:
-        if (RenameTemporary(step.old, step.target))
-            step.old.clear();
-        break;
-    case EDone::Nothing:
-        break;
+    SGroupJournal journal;
+    for (size_t i = 0; i < m_aSteps.size(); ++i) {
+        const Step& step = m_aSteps[i];
+        if (step.temporary.empty() && !step.there)
+            continue; // nothing to remove
+        SGroupJournal::Entry e;
+        e.temporary = BaseName(step.temporary);
+        e.old = BaseName(step.old);
+        if (!step.temporary.empty() && !FingerprintFile(step.temporary, &e.size, &e.hash)) {
+            *error = WithReason("Cannot read " + step.temporary);
+            Fail(i);
+            return false;
+        }
+        e.target = step.target;
+        journal.entries.push_back(std::move(e));
     }
-    step.done = EDone::Nothing;
+    // One copy in each folder of the group, all on the disk (with the folders' entries of the old files) before
+    // anything is renamed.
+    const std::string name = BaseName(m_aSteps.back().target) + ".~" + std::to_string(ProcessId()) + "-" +
+                             std::to_string(g_nextJournal++) + ".journal";
+    std::set<std::string> folders;
+    for (const Step& step : m_aSteps) {
+        const std::string folder = FolderOf(step.target);
+        if (!folders.insert(folder).second)
+            continue;
+        SGroupJournal copy = journal;
+        for (SGroupJournal::Entry& e : copy.entries)
+            e.target = RelativeTo(e.target, folder);
+        const std::string path = JoinPath(folder, name);
+        HoldTemporary(path, true);
+        m_aJournals.push_back(path);
+        if (!WriteFileAsNamed(path, EncodeGroupJournal(copy), error)) {
+            Fail(m_aSteps.size() - 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CSafeFileGroup::Apply(Step& step, std::string* error)
+{
+    if (step.temporary.empty() && !step.there)
+        return true; // nothing to remove
+    const bool ok =
+        step.temporary.empty() ? FileLayer().Remove(step.target) : RenameTemporary(step.temporary, step.target);
+    if (!ok) {
+        *error = WithReason((step.temporary.empty() ? "Cannot remove " : "Cannot replace ") + step.target);
+        return false;
+    }
+    step.temporary.clear();
+    step.done = true;
+    return true;
+}
+
+bool CSafeFileGroup::Undo(Step& step)
+{
+    if (!step.done)
+        return true;
+    // The old file takes its name back; a target that had none goes. One change alone kept no old file: its new
+    // file stays.
+    bool ok = true;
+    if (!step.old.empty())
+        ok = RenameTemporary(step.old, step.target);
+    else if (!step.there)
+        ok = FileLayer().Remove(step.target);
+    if (ok) {
+        step.old.clear();
+        step.done = false;
+    }
+    return ok;
+}
+
+void CSafeFileGroup::RemoveJournals()
+{
+    for (const std::string& journal : m_aJournals) {
+        DiscardTemporary(journal);
+        HoldTemporary(journal, false);
+    }
+    m_aJournals.clear();
 }
 
 const CSafeFileGroup::Step* CSafeFileGroup::SyncFolders() const
@@ -151,43 +191,73 @@ const CSafeFileGroup::Step* CSafeFileGroup::SyncFolders() const
     return failed;
 }
 
+void CSafeFileGroup::Fail(size_t failed)
+{
+    const int why = errno;
+    m_strFailed = m_aSteps[failed].target;
+    bool undone = true, touched = false;
+    for (size_t i = m_aSteps.size(); i-- > 0;) {
+        touched = touched || m_aSteps[i].done;
+        undone = Undo(m_aSteps[i]) && undone;
+    }
+    // Nothing put in place: the old files never left.
+    undone = undone && (!touched || !SyncFolders());
+    if (undone) {
+        RemoveJournals();
+    } else {
+        // The journal on the disk still names the old files and what is left of the new ones: a recovery needs
+        // them.
+        for (Step& step : m_aSteps) {
+            if (!step.old.empty())
+                HoldTemporary(step.old, false);
+            step.old.clear();
+            step.temporary.clear();
+        }
+        for (const std::string& journal : m_aJournals)
+            HoldTemporary(journal, false);
+        m_aJournals.clear();
+    }
+    for (Step& step : m_aSteps) {
+        if (!step.temporary.empty())
+            DiscardTemporary(step.temporary);
+        if (!step.old.empty())
+            DiscardTemporary(step.old);
+    }
+    m_aSteps.clear();
+    errno = why;
+}
+
 bool CSafeFileGroup::Commit(std::string* error)
 {
     std::string why;
     m_strFailed.clear();
-    const bool alone = m_aSteps.size() == 1;
-    size_t done = 0;
-    for (; done < m_aSteps.size(); ++done)
-        if (!Apply(m_aSteps[done], alone, &why)) {
-            m_strFailed = m_aSteps[done].target;
-            break;
-        }
-    if (m_strFailed.empty())
-        if (const Step* unsynced = SyncFolders()) {
-            why = WithReason("Cannot sync the folder of " + unsynced->target);
-            m_strFailed = unsynced->target;
-        }
-    if (!m_strFailed.empty()) {
-        const int failed = errno;
-        while (done > 0)
-            Undo(m_aSteps[--done]);
-        SyncFolders();
-        for (Step& step : m_aSteps)
-            if (!step.temporary.empty())
-                DiscardTemporary(step.temporary);
-        m_aSteps.clear();
+    m_aJournals.clear();
+    const auto failed = [&] {
         if (error)
             *error = why;
-        errno = failed;
         return false;
+    };
+    if (m_aSteps.empty())
+        return true;
+    if (!Prepare(&why) || (m_aSteps.size() > 1 && !WriteJournals(&why)))
+        return failed();
+    for (size_t i = 0; i < m_aSteps.size(); ++i)
+        if (!Apply(m_aSteps[i], &why)) {
+            Fail(i);
+            return failed();
+        }
+    if (const Step* unsynced = SyncFolders()) {
+        why = WithReason("Cannot sync the folder of " + unsynced->target);
+        Fail(static_cast<size_t>(unsynced - m_aSteps.data()));
+        return failed();
     }
-    // Every new file is in place and on the disk: the old ones go.
-    bool kept = false;
+    // Every new file is in place and on the disk: the journal and the old files go.
+    const bool kept = !m_aJournals.empty();
+    RemoveJournals();
     for (Step& step : m_aSteps)
         if (!step.old.empty()) {
             DiscardTemporary(step.old);
             step.old.clear();
-            kept = true;
         }
     if (kept)
         SyncFolders();

@@ -8,9 +8,10 @@
 namespace platform {
 
 // Each new file is first written whole into a finished temporary beside its target (CSafeFile::Release,
-// PrepareFileCopy). Commit puts them in place in the order given: a replaced file is swapped with its temporary,
-// which holds the old file until the change is done, so at every moment each target is its old file or its new one,
-// whole. A group of one change is a plain safe write.
+// PrepareFileCopy). Commit keeps every old file under a second name, writes a journal naming all of them into each
+// folder of the group and forces it onto the disk, then puts the new files in place in the order given, forces the
+// folders, and only then lets the journal and the old files go. A crash or a power cut on the way leaves the journal:
+// RecoverFileGroups then finishes the change or undoes it, whole. A group of one change is a plain safe write.
 class CSafeFileGroup {
 public:
     CSafeFileGroup() = default;
@@ -30,20 +31,39 @@ public:
     const std::string& FailedTarget() const { return m_strFailed; }
 
 private:
-    enum class EDone { Nothing, Created, Swapped, Copied, Removed };
     struct Step {
         std::string temporary; // the new file, until it takes its name
         std::string target;    // as given, then the name written
-        std::string old;       // the old file, kept until the change is done
-        EDone done = EDone::Nothing;
+        std::string old;       // the old file's second name, kept until the change is done
+        bool there = false;    // the target was there before the change
+        bool done = false;
     };
-    bool Apply(Step& step, bool alone, std::string* error);
-    void Undo(Step& step);
+    bool Prepare(std::string* error);
+    bool WriteJournals(std::string* error);
+    bool Apply(Step& step, std::string* error);
+    bool Undo(Step& step);
+    void RemoveJournals();
     // The first step whose folder could not be forced onto the disk, or none.
     const Step* SyncFolders() const;
+    // Undoes what was done after step `step` failed (FailedTarget), errno kept.
+    void Fail(size_t step);
 
     std::vector<Step> m_aSteps;
+    std::vector<std::string> m_aJournals;
     std::string m_strFailed;
 };
+
+// What became of a change that a journal left behind.
+struct SGroupRecovery {
+    enum class EOutcome { Finished, Undone, Failed };
+    EOutcome outcome = EOutcome::Failed;
+    std::string journal;              // its path
+    std::vector<std::string> targets; // the files of the change
+    std::string error;                // why it could not be finished or undone (then nothing was touched)
+};
+
+// Finishes or undoes, each whole, the changes whose journals are in `folder` and whose writers have ended: finished
+// when every new file is there, else undone. A journal that cannot be read is left with everything it may name.
+std::vector<SGroupRecovery> RecoverFileGroups(const std::string& folder);
 
 } // namespace platform

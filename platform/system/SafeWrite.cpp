@@ -2,6 +2,7 @@
 #include "platform/system/SafeWrite.h"
 
 #include "platform/system/FileLayer.h"
+#include "platform/system/GroupJournal.h"
 #include "platform/system/Paths.h"
 
 #include <atomic>
@@ -74,10 +75,7 @@ bool IsStale(const std::string& path, const std::string& token)
     const size_t dash = token.find('-');
     if (dash == std::string::npos)
         return true; // a numbered leftover of the former image saves
-    const long pid = std::strtol(token.substr(0, dash).c_str(), nullptr, 10);
-    if (pid == ProcessId())
-        return !IsLive(path);
-    return !IsProcessRunning(pid);
+    return IsLeftover(path, std::strtol(token.substr(0, dash).c_str(), nullptr, 10));
 }
 
 std::string WithReason(const std::string& what)
@@ -123,14 +121,30 @@ bool IsTemporaryOf(const std::string& name, const std::string& targetName)
     return AllDigits(token.substr(0, dash)) && AllDigits(token.substr(dash + 1));
 }
 
+bool IsLeftover(const std::string& path, long pid)
+{
+    if (pid == ProcessId())
+        return !IsLive(path);
+    return !IsProcessRunning(pid);
+}
+
+void HoldTemporary(const std::string& path, bool held)
+{
+    SetLive(path, held);
+}
+
 int RemoveStaleTemporaries(const std::string& target)
 {
     const std::string folder = FolderOf(target);
     const std::string targetName = BaseName(target);
     IFileLayer& layer = FileLayer();
+    // What an unfinished group still needs stays; all stays while a journal here cannot be read.
+    std::set<std::string> held;
+    if (!NamesHeldByJournals(folder, &held))
+        return 0;
     int removed = 0;
     for (const std::string& name : layer.ListFolder(folder)) {
-        if (!IsTemporaryOf(name, targetName))
+        if (!IsTemporaryOf(name, targetName) || held.count(name) != 0)
             continue;
         // Spelt as the temporaries of this process are: the target's own folder part and the name.
         const size_t slash = target.rfind('/');
@@ -378,6 +392,28 @@ bool InstallTemporary(const std::string& temporary, const std::string& to, std::
         return false;
     }
     return true;
+}
+
+bool KeepAside(const std::string& target, std::string* aside, std::string* error)
+{
+    aside->clear();
+    IFileLayer& layer = FileLayer();
+    const std::string stem = target + ".~" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = stem + std::to_string(g_nextTemporary++) + ".tmp";
+        SetLive(candidate, true);
+        if (layer.Link(target, candidate)) {
+            *aside = candidate;
+            return true;
+        }
+        const int why = errno;
+        SetLive(candidate, false);
+        errno = why;
+        if (why != EEXIST)
+            break;
+    }
+    // A file system without links: a copy, forced onto the disk.
+    return PrepareFileCopy(target, target, aside, error);
 }
 
 bool RenameTemporary(const std::string& temporary, const std::string& to)

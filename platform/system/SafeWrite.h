@@ -65,6 +65,9 @@ bool InstallTemporary(const std::string& temporary, const std::string& to, std::
 // Renames a finished temporary over `to`, the name as given, without forcing the folder (a caller that puts several
 // files in place and forces their folders once).
 bool RenameTemporary(const std::string& temporary, const std::string& to);
+// Gives the file at `target` a second name, a temporary beside it that keeps the old file while a change may still
+// be undone: a link, or a synced copy where the file system has none. The folder's entry is not forced to disk.
+bool KeepAside(const std::string& target, std::string* aside, std::string* error = nullptr);
 // Removes a temporary that will not be put in place (errno kept).
 void DiscardTemporary(const std::string& temporary);
 
@@ -81,9 +84,15 @@ std::string ReasonOf(const std::string& error);
 long ProcessId();
 bool IsProcessRunning(long pid);
 
+// Whether a file named for process `pid` is left over: that process has ended, or it is this one and no write of
+// it holds the file (HoldTemporary).
+bool IsLeftover(const std::string& path, long pid);
+void HoldTemporary(const std::string& path, bool held);
+
 // Removes the temporaries that earlier writes of `target` left beside it: those of processes no longer
 // running, of this process when no write of it holds them, and the numbered leftovers of the image
-// library's former saves ("<target>.~<n>.tmp"). Returns how many were removed.
+// library's former saves ("<target>.~<n>.tmp"). A temporary a journal of an unfinished group names stays, and all
+// stay while a journal in the folder cannot be read. Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& target);
 // Whether a file name is one of the temporaries of `targetName` (both without folders).
 bool IsTemporaryOf(const std::string& name, const std::string& targetName);

@@ -3,6 +3,7 @@
 
 #include "editors/areamap/model/AreaMapNames.h"
 #include "editors/common/model/GameFileNames.h"
+#include "editors/common/model/InterruptedSaves.h"
 #include "editors/common/model/SaveFailure.h"
 
 #include "platform/system/Paths.h"
@@ -51,8 +52,18 @@ bool CVelliskApp::AskSaveBeforeNew(IVelliskPrompts& prompts)
     }
 }
 
+void CVelliskApp::FinishInterruptedSaves(IVelliskPrompts& prompts, const std::string& folder) const
+{
+    for (const std::string& message : ::FinishInterruptedSaves(folder.empty() ? m_strDataFolder : folder, true)) {
+        platform::DebugOutput(message);
+        prompts.Message({message, kInterruptedSaveTitle, platform::MessageIcon::Warning});
+    }
+}
+
 bool CVelliskApp::Open(const std::string& path, IVelliskPrompts& prompts)
 {
+    // A save of this area map that a crash cut short is finished or undone before it is read.
+    FinishInterruptedSaves(prompts, platform::FolderOf(path));
     std::string why;
     CDisplay* display = m_pMapView ? m_pMapView->Display() : nullptr;
     std::unique_ptr<CAreaMapData> read = LoadAreaMap(path, m_strDataFolder, display, &why);

@@ -50,6 +50,9 @@ public:
     bool AskSaveBeforeNew(IVelliskPrompts& prompts);
     // Reads the file into a new document and swaps it in; else "Failed to open file" and nothing changes.
     bool Open(const std::string& path, IVelliskPrompts& prompts);
+    // Finishes or undoes the saves a crash cut short in a folder and its "Maps" (the data folder when none is
+    // given), each told in a message. Open does it for the file's folder first.
+    void FinishInterruptedSaves(IVelliskPrompts& prompts, const std::string& folder = std::string()) const;
     // Writes the document under a new name with its bitmap copied under the matching name, the area map's own name
     // with ".bmp" for its extension (a picture already there is replaced only after a Yes): both are put in place
     // together, the bitmap first. A name or a folder the game would not take is refused with the reason first. On

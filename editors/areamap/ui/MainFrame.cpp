@@ -139,6 +139,7 @@ bool CMainFrame::InitialUpdate()
     if (!ok && !failure.text.empty())
         ShowUserMessage(failure, this);
     m_pSpriteList->Fill(m_app.Document());
+    m_app.FinishInterruptedSaves(m_prompts);
     return ok;
 }
 

@@ -68,8 +68,9 @@ public:
 
     // Writes the scenario to "<data folder>/<name>" (XML when asked) through a temporary beside it, after
     // copying the scenario's agency and score lists beside it under its new stem (never over existing ones). On
-    // success the name becomes the scenario's name; on failure " Couldn't save <path>" is the error, the files
-    // are as they were and nothing of the world changes.
+    // success the name becomes the scenario's name; on failure the error is " Couldn't save <file>" naming the file
+    // that failed (the scenario or one of its lists) with the reason under it; the files are as they were and
+    // nothing of the world changes.
     bool SaveScenarioAs(const std::string& name, bool asXml, std::string* error);
     // Exports to a full path: the description with its events as XML, or the events data as a ".zre".
     bool ExportScenarioXml(const std::string& path, std::string* error) const;

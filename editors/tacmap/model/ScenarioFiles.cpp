@@ -8,10 +8,12 @@
 #include "core/world/WorldContext.h"
 #include "editors/common/model/SaveFailure.h"
 #include "editors/tacmap/model/EditorWorld.h"
+#include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SafeFileGroup.h"
 #include "platform/system/SafeWrite.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -91,25 +93,47 @@ std::string Stem(const std::string& name)
     return name.size() >= 4 ? name.substr(0, name.size() - 4) : name;
 }
 
+// " Couldn't save <file>" with the reason under it: what the file looks like now, else `error` (the failed call's
+// errno), else `otherwise`.
+std::string CouldNotSave(const std::string& file, int error, const std::string& otherwise = std::string())
+{
+    const std::string text = " Couldn't save " + platform::ShownFileName(file);
+    const std::string reason = SaveFailureReason(file, error);
+    if (!reason.empty())
+        return text + "\n" + reason;
+    return otherwise.empty() ? text : text + "\n" + otherwise;
+}
+
 // Puts the copy of the list `from` as `to` into the group. A list already there stays when it is the scenario's own or
 // nothing replaces the scenario it would belong to (it was made for that name); a scenario replaced takes its lists
-// with it, and one with no list of that kind to copy loses its own. False when a list `required` is missing or the copy
-// cannot be made.
+// with it, and one with no list of that kind to copy loses its own. A list that is replaced or removed must be
+// writable, as the scenario file must. False, with the message, when a list `required` is missing, a list in the way
+// cannot be written or the copy cannot be made.
 bool StageList(const std::string& from, const std::string& to, bool replacing, bool required,
-               platform::CSafeFileGroup& group)
+               platform::CSafeFileGroup& group, std::string* error)
 {
     const std::string there = platform::ExistingWriteTarget(to);
     std::error_code ec;
     if (!there.empty() && (!replacing || fs::equivalent(platform::ResolvePathCase(from), there, ec)))
         return true;
+    if (!there.empty() && !CanWrite(there)) {
+        *error = CouldNotSave(there, EACCES);
+        return false;
+    }
     if (!platform::FileExists(from)) {
         if (!there.empty())
             group.Remove(there);
+        if (required)
+            *error = CouldNotSave(to, 0, "There is no " + platform::ShownFileName(from) + " to copy.");
         return !required;
     }
-    std::string temporary;
-    if (!platform::PrepareFileCopy(from, to, &temporary))
+    std::string temporary, why;
+    errno = 0;
+    if (!platform::PrepareFileCopy(from, to, &temporary, &why)) {
+        const int failed = errno;
+        *error = CouldNotSave(to, failed, platform::ReasonOf(why));
         return false;
+    }
     group.Replace(temporary, to);
     return true;
 }
@@ -163,7 +187,8 @@ std::string CEditorWorld::ScoreListFor(const std::string& name) const
 bool CEditorWorld::SaveScenarioAs(const std::string& name, bool asXml, std::string* error)
 {
     const std::string path = FullPath(name);
-    *error = " Couldn't save " + platform::ShownFileName(path);
+    errno = 0;
+    *error = CouldNotSave(path, 0);
     if (!m_pMap || !m_pSprites || !m_pPathData || !m_pScenario || name.empty() || !CanWrite(path))
         return false;
     // The open scenario's own lists go with it: the common ones would key its agencies differently. They take the
@@ -171,24 +196,33 @@ bool CEditorWorld::SaveScenarioAs(const std::string& name, bool asXml, std::stri
     const bool replacing = !platform::ExistingWriteTarget(path).empty();
     const std::string stem = Stem(platform::ResolveWritePath(path));
     platform::CSafeFileGroup group;
-    if (!StageList(FullPath(AgencyListFor(m_strScenarioFile)), stem + ".csv", replacing, true, group) ||
-        !StageList(FullPath(ScoreListFor(m_strScenarioFile)), stem + " Scores.csv", replacing, false, group))
+    if (!StageList(FullPath(AgencyListFor(m_strScenarioFile)), stem + ".csv", replacing, true, group, error) ||
+        !StageList(FullPath(ScoreListFor(m_strScenarioFile)), stem + " Scores.csv", replacing, false, group, error))
         return false;
     CMap2DLinked* map = m_pMap.get();
     CSpriteManager* sprites = m_pSprites.get();
     CPathData* grid = m_pPathData.get();
     CScenarioData* scenario = m_pScenario.get();
+    errno = 0;
     const std::string temporary = StageDocument(path, asXml ? QFArchive::kXML : QFArchive::kBinary, [&](QFArchive& a) {
         QFSerializePointer(&a, &map, "Map");
         QFSerializePointer(&a, &sprites, "Sprites");
         QFSerializePointer(&a, &grid, "PathData");
         QFSerializePointer(&a, &scenario, "ScenarioData");
     });
-    if (temporary.empty())
+    if (temporary.empty()) {
+        *error = CouldNotSave(path, errno);
         return false;
+    }
     group.Replace(temporary, path);
-    if (!group.Commit())
+    std::string why;
+    if (!group.Commit(&why)) {
+        const int failed = errno;
+        platform::DebugOutput(why);
+        *error =
+            CouldNotSave(group.FailedTarget().empty() ? path : group.FailedTarget(), failed, platform::ReasonOf(why));
         return false;
+    }
     error->clear();
     m_strScenarioFile = name;
     WorldContext().m_strScenarioName = name;

@@ -3,9 +3,11 @@
 
 #include "core/world/ScenarioData.h"
 #include "editors/common/model/GameFileNames.h"
+#include "editors/common/model/InterruptedSaves.h"
 #include "editors/common/model/SaveFailure.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
+#include "platform/system/SafeWrite.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -64,11 +66,21 @@ std::string CTarnwickModel::NameInDataFolder(const std::string& path) const
     return name;
 }
 
+void CTarnwickModel::FinishInterruptedSaves(const std::string& folder) const
+{
+    for (const std::string& message : ::FinishInterruptedSaves(folder.empty() ? m_pWorld->GetDataFolder() : folder)) {
+        platform::DebugOutput(message);
+        platform::ShowMessageBox(message, kInterruptedSaveTitle, platform::MessageIcon::Warning);
+    }
+}
+
 bool CTarnwickModel::Open(const std::string& path)
 {
     const std::string name = NameInDataFolder(path);
     if (name.empty())
         return false;
+    // A save of this scenario that a crash cut short is finished or undone before it is read.
+    FinishInterruptedSaves(platform::FolderOf(path));
     if (!m_pView->OpenScenarioFile(name))
         return false; // the world showed the message; title, path and caption stay
     m_strPathName = path;
@@ -83,8 +95,7 @@ bool CTarnwickModel::Write(const std::string& path, const std::string& name, boo
     m_bLastSaveOK = !name.empty() && m_pWorld->SaveScenarioAs(name, asXml, &error);
     if (!m_bLastSaveOK) {
         if (error.empty())
-            error = " Couldn't save " + platform::ShownFileName(path);
-        error = WithSaveFailureReason(error, path, errno);
+            error = WithSaveFailureReason(" Couldn't save " + platform::ShownFileName(path), path, errno);
         platform::ShowMessageBox(error, "Save As Failed", platform::MessageIcon::Warning);
         platform::DebugOutput(error);
         return false;

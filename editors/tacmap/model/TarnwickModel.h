@@ -27,6 +27,9 @@ public:
     // The name of a full path relative to the data folder, or empty (with a message box) for a path outside it.
     std::string NameInDataFolder(const std::string& path) const;
 
+    // Finishes or undoes the saves a crash cut short in a folder (the data folder when none is given), each told in
+    // a message box. Open does it for the file's folder first.
+    void FinishInterruptedSaves(const std::string& folder = std::string()) const;
     // File > Open with the chosen file: only a scenario that opened changes the title, path and caption.
     bool Open(const std::string& path);
     // Save As to the chosen file; Save writes the current file, or reports that Save As must ask for one. A

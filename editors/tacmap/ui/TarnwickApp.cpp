@@ -58,6 +58,7 @@ bool CTarnwickApp::InitInstance()
     frame->showMaximized();
     if (m_pSimView)
         m_pSimView->setFocus();
+    m_pModel->FinishInterruptedSaves();
     return true;
 }
 

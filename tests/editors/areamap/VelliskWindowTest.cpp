@@ -12,6 +12,8 @@
 #include "core/display/CDisplay.h"
 #include "core/display/CSurface.h"
 #include "platform/system/FileLayer.h"
+#include "platform/system/SafeFileGroup.h"
+#include "platform/system/SafeWrite.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,7 +24,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace areamaptest;
 using Mode = vellisk::CAreaMapViewModel::Mode;
@@ -575,4 +582,88 @@ TEST_F(VelliskWindow, ASaveAsWhoseFolderIsNotSyncedLeavesNothingOfIt)
     EXPECT_EQ(frame->windowTitle(), "Millbrook");
     EXPECT_EQ(Listing(folder), listing);
     EXPECT_EQ(Listing(folder + "/Maps"), maps);
+}
+
+namespace {
+
+// A writer that dies before its n'th rename, link or removal.
+class CKillAt : public platform::CRecordingFileLayer {
+public:
+    explicit CKillAt(int n) : m_n(n) {}
+    bool Rename(const std::string& a, const std::string& b) override
+    {
+        return Step() && CRecordingFileLayer::Rename(a, b);
+    }
+    bool Link(const std::string& a, const std::string& b) override { return Step() && CRecordingFileLayer::Link(a, b); }
+    bool Remove(const std::string& a) override { return Step() && CRecordingFileLayer::Remove(a); }
+
+private:
+    bool Step()
+    {
+        if (--m_n == 0)
+            ::raise(SIGKILL);
+        return true;
+    }
+    int m_n;
+};
+
+// A Save As over "Other" killed once the new picture is in place but not yet the area map that names it.
+void LeaveAMixedSave(const std::string& folder)
+{
+    for (int step = 1; step < 50; ++step) {
+        // What an earlier kill left goes first.
+        for (const std::string& where : {folder, folder + "/Maps"})
+            for (const std::string& name : Listing(where))
+                if (name.rfind("Other.", 0) == 0)
+                    fs::remove(where + "/" + name);
+        std::ofstream(folder + "/Maps/Other.bmp", std::ios::binary) << "BM old picture";
+        std::ofstream(folder + "/Other.zra", std::ios::binary) << "old area map";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CKillAt layer(step);
+            platform::CFileLayerScope scope(layer);
+            platform::CSafeFileGroup group;
+            const std::pair<std::string, std::string> files[] = {{folder + "/Maps/Other.bmp", "BM new picture"},
+                                                                 {folder + "/Other.zra", "new area map"}};
+            for (const auto& [target, bytes] : files) {
+                platform::CSafeFile file(target);
+                if (!file.Open() || !file.Write(bytes.data(), bytes.size()))
+                    ::_exit(2);
+                group.Replace(file.Release(), target);
+            }
+            ::_exit(group.Commit() ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it was mixed";
+        if (ReadBytes(folder + "/Maps/Other.bmp") == "BM new picture" &&
+            ReadBytes(folder + "/Other.zra") == "old area map")
+            return;
+    }
+    FAIL() << "no kill left the picture new and the area map old";
+}
+
+} // namespace
+
+// A Save As over another map cut short between its picture and its area map is finished when Vellisk next starts in
+// that folder, and the box names both files; nothing is left of the save's journal or its old files.
+TEST_F(VelliskWindow, ASaveAsCutShortIsFinishedAtTheNextStart)
+{
+    CScriptedPrompts prompts;
+    prompts.ExpectMessage("It has now been finished:", IDOK, "Interrupted Save");
+    Start(false, [](const std::string& f) { LeaveAMixedSave(f); });
+    EXPECT_EQ(prompts.Pending(), 0u);
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    const std::string text = prompts.Messages()[0].text;
+    EXPECT_NE(text.find(folder + "/Maps/Other.bmp"), std::string::npos) << text;
+    EXPECT_NE(text.find(folder + "/Other.zra"), std::string::npos) << text;
+    ShowBox(prompts.Messages()[0], "interrupted-save-box.png");
+    EXPECT_EQ(ReadBytes(folder + "/Maps/Other.bmp"), "BM new picture");
+    EXPECT_EQ(ReadBytes(folder + "/Other.zra"), "new area map");
+    for (const std::string& where : {folder, folder + "/Maps"})
+        for (const std::string& name : Listing(where))
+            EXPECT_TRUE(name.find(".journal") == std::string::npos && name.find("Other.zra.~") == std::string::npos &&
+                        name.find("Other.bmp.~") == std::string::npos)
+                << name;
 }

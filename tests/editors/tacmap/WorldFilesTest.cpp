@@ -111,18 +111,21 @@ TEST_F(TacMapDemoTest, SaveAsOverAScenarioReplacesItsListsWithItOrNothing)
         EXPECT_TRUE(Temporaries(folder).empty()) << what;
     };
     const std::string target = (folder / "Quay.zri").string();
-    for (const char* call : {"exchange Quay.csv", "exchange Quay Scores.csv", "exchange Quay.zri", "syncdir"}) {
+    // Each list put in place, the journal of the three (beside the scenario) and the folder: the box names the file
+    // that failed.
+    for (const char* call : {"rename Quay.csv", "rename Quay Scores.csv", "rename Quay.zri", "syncdir Quay.zri"}) {
         const std::string name = std::string(call).substr(std::string(call).find(' ') + 1);
         platform::CRecordingFileLayer layer;
-        layer.FailCallsStartingWith(name == "syncdir" ? "syncdir " : "exchange " + (folder / name).string() + ".~",
-                                    ENOSPC);
+        layer.FailCallsStartingWith(
+            std::string(call).rfind("syncdir", 0) == 0 ? "syncdir " : "rename " + (folder / name).string() + ".~",
+            ENOSPC);
         platform::ClearRecordedMessages();
         {
             platform::CFileLayerScope scope(layer);
             EXPECT_FALSE(editor->model.SaveAs(target)) << call;
         }
-        EXPECT_EQ(BoxTexts(),
-                  (std::vector<std::string>{"Save As Failed:  Couldn't save " + target + "\nThe disk is full."}))
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Save As Failed:  Couldn't save " + (folder / name).string() +
+                                                        "\nThe disk is full."}))
             << call;
         EXPECT_EQ(editor->model.GetPathName(), (folder / "Millbrook.zri").string());
         EXPECT_TRUE(editor->model.IsModified());

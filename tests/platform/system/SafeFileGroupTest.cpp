@@ -11,12 +11,12 @@
 
 namespace {
 
-// Passes every call on, but swaps no names: a file system without an exchange.
-class CNoSwapLayer : public platform::CRecordingFileLayer {
+// Passes every call on, but makes no links: a file system without them.
+class CNoLinkLayer : public platform::CRecordingFileLayer {
 public:
-    bool Exchange(const std::string&, const std::string&) override
+    bool Link(const std::string&, const std::string&) override
     {
-        errno = EINVAL;
+        errno = EPERM;
         return false;
     }
 };
@@ -55,6 +55,8 @@ protected:
         {"Quay.zri", "old scenario"}, {"Quay.csv", "old agencies"}, {"Quay.txt", "old note"}};
     void PutBefore() const
     {
+        for (const auto& e : fs::directory_iterator(m_dir))
+            fs::remove_all(e.path());
         for (const auto& [name, text] : m_before)
             Put(name, text);
     }
@@ -64,12 +66,12 @@ TEST_F(SafeFileGroupTest, EveryFileTakesItsPlaceAndTheOldOnesGo)
 {
     const std::map<std::string, std::string> after = {
         {"Quay.zri", "new scenario"}, {"Quay.csv", "new agencies"}, {"Quay Scores.csv", "new scores"}};
-    for (bool swaps : {true, false}) {
-        SCOPED_TRACE(swaps ? "swapping" : "without a swap");
+    for (bool links : {true, false}) {
+        SCOPED_TRACE(links ? "with links" : "without links");
         PutBefore();
         platform::CRecordingFileLayer recording;
-        CNoSwapLayer noSwap;
-        platform::CRecordingFileLayer& layer = swaps ? recording : noSwap;
+        CNoLinkLayer noLinks;
+        platform::CRecordingFileLayer& layer = links ? recording : noLinks;
         {
             platform::CFileLayerScope scope(layer);
             platform::CSafeFileGroup group;
@@ -80,19 +82,27 @@ TEST_F(SafeFileGroupTest, EveryFileTakesItsPlaceAndTheOldOnesGo)
             EXPECT_EQ(group.FailedTarget(), "");
         }
         EXPECT_EQ(Files(), after);
-        // Each replaced file is swapped (or copied aside) and the folder forced onto the disk before any old file
-        // goes.
+        // The journal is on the disk before any file takes its place, and goes only after the folder holding the
+        // new files was forced onto the disk, as do the old files.
         const std::vector<std::string> calls = layer.Calls();
-        const auto firstStarting = [&](const std::string& prefix) {
-            return std::find_if(calls.begin(), calls.end(),
-                                [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }) -
-                   calls.begin();
+        const auto first = [&](const std::string& prefix, size_t from = 0) {
+            for (size_t i = from; i < calls.size(); ++i)
+                if (calls[i].rfind(prefix, 0) == 0)
+                    return i;
+            return calls.size();
         };
-        if (swaps) {
-            EXPECT_LT(firstStarting("exchange "), firstStarting("syncdir "));
-        }
-        EXPECT_LT(firstStarting("syncdir "), firstStarting("remove "));
-        EXPECT_LT(firstStarting("remove "), static_cast<long>(calls.size()));
+        const size_t journal = first("rename " + Path("Quay.zri.~"));
+        ASSERT_LT(journal, calls.size());
+        EXPECT_NE(calls[journal].find(".journal.~"), std::string::npos) << calls[journal];
+        const size_t journalSynced = first("syncdir ", journal);
+        const size_t firstPut = first("rename " + Path("Quay.csv.~"));
+        const size_t lastPut = first("rename " + Path("Quay.zri.~"), journal + 1);
+        ASSERT_LT(lastPut, calls.size());
+        EXPECT_LT(journalSynced, firstPut);
+        EXPECT_LT(first("link ") == calls.size() ? first("create ") : first("link "), journal);
+        EXPECT_LT(lastPut, first("syncdir ", lastPut));
+        EXPECT_LT(first("syncdir ", lastPut), first("remove ", lastPut));
+        EXPECT_EQ(first("remove " + Path("Quay.zri.~"), lastPut) < calls.size(), true); // the journal goes
         fs::remove(m_dir / "Quay Scores.csv");
     }
 }
@@ -102,15 +112,13 @@ TEST_F(SafeFileGroupTest, AFailedStepPutsEveryFileBackAndLeavesNoTemporary)
     const struct {
         const char* call; // the call that fails
         const char* failed;
-        bool swaps;
+        bool links;
     } cases[] = {
-        {"exchange %s/Quay.csv.~", "Quay.csv", true},             // the first file
+        {"rename %s/Quay.csv.~", "Quay.csv", true},               // the first file
         {"rename %s/Quay Scores.csv.~", "Quay Scores.csv", true}, // a new file
-        {"rename %s/Quay.txt ", "Quay.txt", true},                // a removal
-        {"exchange %s/Quay.zri.~", "Quay.zri", true},             // the last file
-        {"syncdir ", "Quay.csv", true},                           // the folder at the end
+        {"rename %s/Quay.zri.~", "Quay.zri", true},               // the journal
+        {"syncdir ", "Quay.zri", true},                           // the journal's folder
         {"create %s/Quay.zri.~", "Quay.zri", false},              // the copy of the old file kept aside
-        {"rename %s/Quay.zri.~", "Quay.zri", false},              // the new file after that copy
     };
     for (const auto& c : cases) {
         char call[600];
@@ -118,8 +126,8 @@ TEST_F(SafeFileGroupTest, AFailedStepPutsEveryFileBackAndLeavesNoTemporary)
         SCOPED_TRACE(call);
         PutBefore();
         platform::CRecordingFileLayer recording;
-        CNoSwapLayer noSwap;
-        platform::CRecordingFileLayer& layer = c.swaps ? recording : noSwap;
+        CNoLinkLayer noLinks;
+        platform::CRecordingFileLayer& layer = c.links ? recording : noLinks;
         platform::CFileLayerScope scope(layer);
         platform::CSafeFileGroup group;
         Stage(group);
@@ -133,6 +141,48 @@ TEST_F(SafeFileGroupTest, AFailedStepPutsEveryFileBackAndLeavesNoTemporary)
         layer.FailCallsStartingWith("");
         EXPECT_EQ(Files(), m_before);
     }
+}
+
+// Renames onto the scenario fail, and onto the agency list after the first: the scenario cannot be put in place,
+// nor the old list back.
+class CStuckLayer : public platform::CRecordingFileLayer {
+public:
+    CStuckLayer(std::string scenario, std::string list) : m_strScenario(std::move(scenario)), m_strList(std::move(list))
+    {
+    }
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        if (to == m_strScenario || (to == m_strList && m_nList++ > 0)) {
+            errno = EIO;
+            return false;
+        }
+        return CRecordingFileLayer::Rename(from, to);
+    }
+
+private:
+    std::string m_strScenario, m_strList;
+    int m_nList = 0;
+};
+
+// A failed step whose undo fails as well keeps the journal and every file it names: the next recovery puts the old
+// files back.
+TEST_F(SafeFileGroupTest, AnUndoThatFailsLeavesTheJournalForTheRecovery)
+{
+    PutBefore();
+    {
+        CStuckLayer layer(Path("Quay.zri"), Path("Quay.csv"));
+        platform::CFileLayerScope scope(layer);
+        platform::CSafeFileGroup group;
+        Stage(group);
+        EXPECT_FALSE(group.Commit());
+        EXPECT_EQ(group.FailedTarget(), Path("Quay.zri"));
+    }
+    // Some files were put back, some not: the recovery undoes the rest.
+    EXPECT_NE(Files(), m_before);
+    const std::vector<platform::SGroupRecovery> results = platform::RecoverFileGroups(m_dir.string());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, platform::SGroupRecovery::EOutcome::Undone) << results[0].error;
+    EXPECT_EQ(Files(), m_before);
 }
 
 TEST_F(SafeFileGroupTest, AFolderInTheWayIsLeftAlone)

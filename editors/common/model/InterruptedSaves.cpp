@@ -1,0 +1,54 @@
+// The editors' words for the saves a crash cut short: what the recovery of their folder did.
+#include "editors/common/model/InterruptedSaves.h"
+
+#include "platform/system/Paths.h"
+#include "platform/system/SafeFileGroup.h"
+
+const char* const kInterruptedSaveTitle = "Interrupted Save";
+
+namespace {
+
+std::string Listed(const std::vector<std::string>& files)
+{
+    std::string text;
+    for (const std::string& file : files)
+        text += "\n    " + platform::ShownFileName(file);
+    return text;
+}
+
+std::string Describe(const platform::SGroupRecovery& r)
+{
+    using EOutcome = platform::SGroupRecovery::EOutcome;
+    switch (r.outcome) {
+    case EOutcome::Finished:
+        return "A save was cut short before all its files were in place. It has now been finished:" +
+               Listed(r.targets) + "\nare the files as they were saved.";
+    case EOutcome::Undone:
+        return "A save was cut short before all its files were in place, and one of its new files is missing. It "
+               "has been undone:" +
+               Listed(r.targets) + "\nare the files as they were before that save.";
+    case EOutcome::Failed:
+        break;
+    }
+    std::string text = "A save was cut short before all its files were in place, and it could not be finished or "
+                       "undone: " +
+                       r.error + ".";
+    if (!r.targets.empty())
+        text += "\nIts files:" + Listed(r.targets);
+    return text + "\nNothing was changed. Its note is " + platform::ShownFileName(r.journal) +
+           "; the files it names are kept.";
+}
+
+} // namespace
+
+std::vector<std::string> FinishInterruptedSaves(const std::string& folder, bool withMaps)
+{
+    std::vector<std::string> messages;
+    std::vector<std::string> folders{folder.empty() ? std::string(".") : folder};
+    if (withMaps)
+        folders.push_back(platform::JoinPath(folders.front(), "Maps"));
+    for (const std::string& f : folders)
+        for (const platform::SGroupRecovery& r : platform::RecoverFileGroups(f))
+            messages.push_back(Describe(r));
+    return messages;
+}

@@ -1,0 +1,261 @@
+// A group's journal: its bytes written field by field and read back with every length checked.
+#include "platform/system/GroupJournal.h"
+
+#include "platform/system/FileLayer.h"
+#include "platform/system/Paths.h"
+#include "platform/system/SafeWrite.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr char kMagic[4] = {'Z', 'R', 'G', 'J'};
+constexpr uint32_t kVersion = 1;
+constexpr size_t kMaxJournalBytes = 1u << 20;
+const char* const kJournalTail = ".journal";
+
+void PutU32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void PutU64(std::string& out, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void PutName(std::string& out, const std::string& name)
+{
+    PutU32(out, static_cast<uint32_t>(name.size()));
+    out += name;
+}
+
+// Reads from a span of bytes; every read fails once one runs past the end.
+class CReader {
+public:
+    CReader(const unsigned char* data, size_t size) : m_p(data), m_nLeft(size) {}
+    bool Take(void* to, size_t n)
+    {
+        if (!m_bOK || n > m_nLeft)
+            return m_bOK = false;
+        std::memcpy(to, m_p, n);
+        m_p += n;
+        m_nLeft -= n;
+        return true;
+    }
+    uint64_t Number(int bytes)
+    {
+        unsigned char b[8] = {};
+        if (!Take(b, static_cast<size_t>(bytes)))
+            return 0;
+        uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | b[i];
+        return v;
+    }
+    bool Name(std::string* name)
+    {
+        const uint64_t length = Number(4);
+        if (!m_bOK || length > kJournalMaxName || length > m_nLeft)
+            return m_bOK = false;
+        name->assign(reinterpret_cast<const char*>(m_p), static_cast<size_t>(length));
+        m_p += length;
+        m_nLeft -= static_cast<size_t>(length);
+        return true;
+    }
+    bool OK() const { return m_bOK; }
+    size_t Left() const { return m_nLeft; }
+
+private:
+    const unsigned char* m_p;
+    size_t m_nLeft;
+    bool m_bOK = true;
+};
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name beside the target: one of its temporaries, in its folder.
+bool BesideTarget(const std::string& name, const std::string& target)
+{
+    return name.empty() || (name.find('/') == std::string::npos && IsTemporaryOf(name, BaseName(target)));
+}
+
+bool WellNamed(const SGroupJournal::Entry& e)
+{
+    if (e.target.empty() || e.target.front() == '/' || e.target.back() == '/' ||
+        e.target.find('\0') != std::string::npos)
+        return false;
+    const std::string base = BaseName(e.target);
+    if (base == "." || base == "..")
+        return false;
+    return BesideTarget(e.temporary, e.target) && BesideTarget(e.old, e.target);
+}
+
+bool Fail(std::string* error, const char* why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
+uint64_t Fingerprint(const void* data, size_t size, uint64_t seed)
+{
+    // FNV-1a, 64 bits.
+    uint64_t h = seed ? seed : 14695981039346656037ull;
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool FingerprintFile(const std::string& path, uint64_t* size, uint64_t* hash)
+{
+    FILE* in = OpenFile(path, "rb");
+    if (!in)
+        return false;
+    char block[65536];
+    uint64_t h = Fingerprint(nullptr, 0);
+    uint64_t total = 0;
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
+        h = Fingerprint(block, got, h);
+        total += got;
+    }
+    const bool ok = !std::ferror(in);
+    std::fclose(in);
+    *size = total;
+    *hash = h;
+    return ok;
+}
+
+std::string EncodeGroupJournal(const SGroupJournal& journal)
+{
+    std::string out(kMagic, sizeof kMagic);
+    PutU32(out, kVersion);
+    PutU32(out, static_cast<uint32_t>(journal.entries.size()));
+    for (const SGroupJournal::Entry& e : journal.entries) {
+        PutName(out, e.target);
+        PutName(out, e.temporary);
+        PutName(out, e.old);
+        PutU64(out, e.size);
+        PutU64(out, e.hash);
+    }
+    PutU64(out, Fingerprint(out.data(), out.size()));
+    return out;
+}
+
+bool DecodeGroupJournal(const void* data, size_t size, SGroupJournal* journal, std::string* error)
+{
+    journal->entries.clear();
+    if (size < 4 + 4 + 4 + 8)
+        return Fail(error, "the note is cut short");
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    CReader tail(bytes + size - 8, 8);
+    if (tail.Number(8) != Fingerprint(bytes, size - 8))
+        return Fail(error, "the note is damaged");
+    CReader in(bytes, size - 8);
+    char magic[4] = {};
+    in.Take(magic, sizeof magic);
+    if (std::memcmp(magic, kMagic, sizeof magic) != 0)
+        return Fail(error, "the note is not a save's");
+    if (in.Number(4) != kVersion)
+        return Fail(error, "the note is of another version");
+    const uint64_t count = in.Number(4);
+    if (count == 0 || count > kJournalMaxEntries)
+        return Fail(error, "the note names no files, or too many");
+    SGroupJournal read;
+    for (uint64_t i = 0; i < count && in.OK(); ++i) {
+        SGroupJournal::Entry e;
+        in.Name(&e.target);
+        in.Name(&e.temporary);
+        in.Name(&e.old);
+        e.size = in.Number(8);
+        e.hash = in.Number(8);
+        if (in.OK() && !WellNamed(e))
+            return Fail(error, "the note names a file oddly");
+        read.entries.push_back(std::move(e));
+    }
+    if (!in.OK() || in.Left() != 0)
+        return Fail(error, "the note is cut short");
+    *journal = std::move(read);
+    return true;
+}
+
+bool IsJournalName(const std::string& name, long* pid)
+{
+    const size_t tail = std::strlen(kJournalTail);
+    const size_t mark = name.rfind(".~");
+    if (mark == std::string::npos || mark == 0 || name.size() <= tail ||
+        name.compare(name.size() - tail, tail, kJournalTail) != 0)
+        return false;
+    const std::string token = name.substr(mark + 2, name.size() - tail - mark - 2);
+    const size_t dash = token.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == token.size() || token.size() > 21)
+        return false;
+    for (size_t i = 0; i < token.size(); ++i)
+        if (i != dash && !std::isdigit(static_cast<unsigned char>(token[i])))
+            return false;
+    if (pid)
+        *pid = std::strtol(token.substr(0, dash).c_str(), nullptr, 10);
+    return true;
+}
+
+bool ReadGroupJournal(const std::string& path, SGroupJournal* journal, std::string* error)
+{
+    FILE* in = OpenFile(path, "rb");
+    if (!in) {
+        if (error)
+            *error = std::strerror(errno);
+        return false;
+    }
+    std::string bytes;
+    char block[65536];
+    size_t got = 0;
+    while (bytes.size() <= kMaxJournalBytes && (got = std::fread(block, 1, sizeof block, in)) > 0)
+        bytes.append(block, got);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed)
+        return Fail(error, "the note cannot be read");
+    if (bytes.size() > kMaxJournalBytes)
+        return Fail(error, "the note is too long");
+    return DecodeGroupJournal(bytes.data(), bytes.size(), journal, error);
+}
+
+bool NamesHeldByJournals(const std::string& folder, std::set<std::string>* names)
+{
+    bool allRead = true;
+    for (const std::string& name : FileLayer().ListFolder(folder)) {
+        if (!IsJournalName(name))
+            continue;
+        SGroupJournal journal;
+        if (!ReadGroupJournal(JoinPath(folder, name), &journal, nullptr)) {
+            allRead = false;
+            continue;
+        }
+        for (const SGroupJournal::Entry& e : journal.entries)
+            if (e.target.find('/') == std::string::npos) {
+                names->insert(e.temporary);
+                names->insert(e.old);
+            }
+    }
+    names->erase(std::string());
+    return allRead;
+}
+
+} // namespace platform

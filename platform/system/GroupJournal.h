@@ -1,0 +1,47 @@
+// The note a group of file changes leaves beside its files while it puts them in place: what each target becomes,
+// where its new file and its old one wait, so that a crash half-way can be finished or undone the next time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct SGroupJournal {
+    struct Entry {
+        std::string target;    // relative to the journal's folder ("Maps/Quay.bmp", "../Quay.zra")
+        std::string temporary; // the new file, a name beside the target; empty: the target is removed
+        std::string old;       // the old file kept beside the target; empty: there was none
+        uint64_t size = 0;     // the new file's length and fingerprint
+        uint64_t hash = 0;
+    };
+    std::vector<Entry> entries;
+};
+
+// At most this many files in one group, and this many bytes in one name.
+constexpr size_t kJournalMaxEntries = 64;
+constexpr size_t kJournalMaxName = 4096;
+
+// The bytes of a journal: "ZRGJ", version 1, the entries, a fingerprint of all that.
+std::string EncodeGroupJournal(const SGroupJournal& journal);
+// Reads a journal's bytes; false with the reason when they are cut short, damaged or name files oddly (a
+// temporary that is not beside its target).
+bool DecodeGroupJournal(const void* data, size_t size, SGroupJournal* journal, std::string* error);
+
+// The fingerprint of some bytes, and of a whole file (false when it cannot be read).
+uint64_t Fingerprint(const void* data, size_t size, uint64_t seed = 0);
+bool FingerprintFile(const std::string& path, uint64_t* size, uint64_t* hash);
+
+// "<name>.~<process>-<number>.journal": a journal's file name, with the process that wrote it.
+bool IsJournalName(const std::string& name, long* pid = nullptr);
+// Reads the journal file at `path`; false with the reason.
+bool ReadGroupJournal(const std::string& path, SGroupJournal* journal, std::string* error);
+
+// The names (without folders) of the files the journals in `folder` still need. False when a journal there cannot
+// be read: then none of its temporaries may be taken for stale.
+bool NamesHeldByJournals(const std::string& folder, std::set<std::string>* names);
+
+} // namespace platform

@@ -1,0 +1,87 @@
+// A group's journal reads back as written, and bytes cut short, damaged or naming files oddly are refused with a
+// reason.
+#include "platform/system/GroupJournal.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+platform::SGroupJournal Sample()
+{
+    platform::SGroupJournal j;
+    j.entries.push_back({"Maps/Quay.bmp", "Quay.bmp.~12-3.tmp", "Quay.bmp.~12-4.tmp", 1234, 0x1122334455667788ull});
+    j.entries.push_back({"Quay.txt", "", "Quay.txt.~12-5.tmp", 0, 0});
+    j.entries.push_back({"Quay Scores.csv", "Quay Scores.csv.~12-6.tmp", "", 7, 8});
+    return j;
+}
+
+TEST(GroupJournal, ReadsBackAsWritten)
+{
+    const std::string bytes = platform::EncodeGroupJournal(Sample());
+    platform::SGroupJournal read;
+    std::string error;
+    ASSERT_TRUE(platform::DecodeGroupJournal(bytes.data(), bytes.size(), &read, &error)) << error;
+    ASSERT_EQ(read.entries.size(), 3u);
+    EXPECT_EQ(read.entries[0].target, "Maps/Quay.bmp");
+    EXPECT_EQ(read.entries[0].old, "Quay.bmp.~12-4.tmp");
+    EXPECT_EQ(read.entries[0].hash, 0x1122334455667788ull);
+    EXPECT_EQ(read.entries[1].temporary, "");
+    EXPECT_EQ(read.entries[2].size, 7u);
+}
+
+TEST(GroupJournal, BytesCutShortOrDamagedAreRefused)
+{
+    const std::string bytes = platform::EncodeGroupJournal(Sample());
+    platform::SGroupJournal read;
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        std::string error;
+        EXPECT_FALSE(platform::DecodeGroupJournal(bytes.data(), n, &read, &error)) << n;
+        EXPECT_FALSE(error.empty());
+        std::string flipped = bytes;
+        flipped[n] = static_cast<char>(flipped[n] ^ 0x01);
+        EXPECT_FALSE(platform::DecodeGroupJournal(flipped.data(), flipped.size(), &read, &error)) << n;
+    }
+    EXPECT_FALSE(platform::DecodeGroupJournal((bytes + "x").data(), bytes.size() + 1, &read, nullptr));
+}
+
+TEST(GroupJournal, OddNamesAreRefused)
+{
+    const struct {
+        const char* what;
+        platform::SGroupJournal::Entry entry;
+    } cases[] = {
+        {"no target", {"", "x.~1-2.tmp", "", 0, 0}},
+        {"an absolute target", {"/etc/passwd", "passwd.~1-2.tmp", "", 0, 0}},
+        {"a folder for a target", {"Maps/..", "...~1-2.tmp", "", 0, 0}},
+        {"a new file in another folder", {"Quay.zri", "../Quay.zri.~1-2.tmp", "", 0, 0}},
+        {"a new file of another target", {"Quay.zri", "Other.zri.~1-2.tmp", "", 0, 0}},
+        {"an old file that is no temporary", {"Quay.zri", "", "Keep.txt", 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::SGroupJournal j;
+        j.entries.push_back(c.entry);
+        const std::string bytes = platform::EncodeGroupJournal(j);
+        platform::SGroupJournal read;
+        std::string error;
+        EXPECT_FALSE(platform::DecodeGroupJournal(bytes.data(), bytes.size(), &read, &error));
+        EXPECT_EQ(error, "the note names a file oddly");
+    }
+    platform::SGroupJournal none;
+    const std::string empty = platform::EncodeGroupJournal(none);
+    std::string error;
+    EXPECT_FALSE(platform::DecodeGroupJournal(empty.data(), empty.size(), &none, &error));
+    EXPECT_EQ(error, "the note names no files, or too many");
+}
+
+TEST(GroupJournal, JournalNames)
+{
+    long pid = 0;
+    EXPECT_TRUE(platform::IsJournalName("Quay.zri.~4321-7.journal", &pid));
+    EXPECT_EQ(pid, 4321);
+    for (const char* name : {"Quay.zri", "Quay.zri.~4321-7.tmp", ".~1-2.journal", "Quay.zri.~4321.journal",
+                             "Quay.zri.~a-7.journal", "Quay.zri.~4321-7.journal.~4321-8.tmp"})
+        EXPECT_FALSE(platform::IsJournalName(name)) << name;
+}
+
+} // namespace
