@@ -167,7 +167,7 @@ TEST_F(HUDPanelTest, AccentsOverCapitalsAreDrawnWhole)
     auto font = MakeArial(14, false);
     for (bool entry : {false, true}) {
         SCOPED_TRACE(entry ? "chat entry" : "unit name");
-        // The entry's text on one line: two lines fill its panel, and the first line's accents then stay cut.
+        // The entry's text on one line (a wrapped one is the test of the caret's line below).
         const size_t length = entry ? 8 : std::string::npos;
         const std::vector<uint16_t> plain = frame(kPlain.substr(0, length), entry);
         const CDiff diff = Differ(frame(kAccented.substr(0, length), entry), plain, 800);
