@@ -88,8 +88,12 @@ uint8_t CGame::OnMouse(uint32_t, uint32_t wParam, int32_t lParam, int kind)
             StartScenario();
             SetMouseCursor(1);
         }
-        if ((m_uMode & kModeRolesReopened) && m_pRole && m_pRole->OnClick(x, y, buttons))
+        if ((m_uMode & kModeRolesReopened) && m_pRole && m_pRole->OnClick(x, y, buttons)) {
             m_uMode &= ~kModeRolesReopened;
+            // The message panel drawn while the role screen's page was in force gets its own page again.
+            if (m_pHUD)
+                m_pHUD->DrawMessages();
+        }
         const bool splashOrCredits = (m_uMode & (kSplashBits | kModeCredits)) != 0;
         if (splashOrCredits) {
             AdvanceSplash();

@@ -4,6 +4,7 @@
 #include "game/rules/RulesGame.h"
 #include "game/screens/debrief/DeBriefIF.h"
 #include "game/screens/hud/HUD.h"
+#include "game/screens/role/RoleIF.h"
 #include "core/events/ZREventsData.h"
 #include "core/util/ByteStream.h"
 #include "core/world/ScenarioData.h"
@@ -82,6 +83,9 @@ int CGame::AddMessage(const std::string& text, int32_t roleMask, int32_t kind, u
     else if (m_pDebrief && (m_uMode & kModeDebrief) && m_pDebrief->ChatTextWidth() > 0)
         lines = CMessageLog::WrapTextToWidth(line, m_pDebrief->ChatTextWidth(),
                                              [this](const std::string& s) { return m_pDebrief->MeasureChatText(s); });
+    else if (m_pRole && (m_uMode & kModeRoleSelect) && m_pRole->LogTextWidth() > 0)
+        lines = CMessageLog::WrapTextToWidth(line, m_pRole->LogTextWidth(),
+                                             [this](const std::string& s) { return m_pRole->MeasureLogText(s); });
     else
         lines = WrapText(line);
 
@@ -167,8 +171,9 @@ int CGame::GetMessagePageSize() const
 {
     if (m_uMode & kModeDebrief)
         return 7;
-    if (m_uMode & kModeRoleSelect)
-        return 10;
+    // The role screen's page is the rows its log box draws (a line stored there is one row of the box).
+    if (m_uMode & (kModeRoleSelect | kModeRolesReopened))
+        return m_pRole && m_pRole->LogRows() > 0 ? m_pRole->LogRows() : 10;
     const bool open = m_bMessagePanelOpen || (m_uMessageState & 0x4);
     if (open && (m_uMessageState & (0x2 | 0x4)) && (m_uMessageState & 0x8))
         return 39;

@@ -124,6 +124,7 @@ public:
     int m_nMessageRedraws = 0;
     std::vector<std::string> m_aMessageRows; // the rows the message panel last drew
     std::vector<std::string> m_aInfoTexts;   // the texts the info panel last drew, in drawing order
+    std::vector<std::string> m_aChatRows;    // the lines the chat entry last showed, the caret's last
 
     // ---- state of the bar (read by tests) ----
     int m_nHover = -1;

@@ -22,6 +22,7 @@
 #include "platform/system/Paths.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -33,11 +34,15 @@ namespace gdi = platform::gdi;
 // The texts of the info panel being drawn, kept for whoever reads what it shows (null outside a redraw).
 std::vector<std::string>* g_pInfoTexts = nullptr;
 
+// Rows of the chat panel's edge that its text keeps clear of: the frame and the shaded line inside it.
+constexpr int kChatFrame = 2;
+
 void Text(DeviceContext* dc, const std::string& text, RECT rect, unsigned format)
 {
     if (g_pInfoTexts)
         g_pInfoTexts->push_back(text);
-    DrawWholeText(*dc, text, rect, format);
+    // What the panels show is a file's or a player's text: "&" stands for itself.
+    DrawWholeText(*dc, text, rect, format | gdi::DT_NOPREFIX);
 }
 
 void TextAt(DeviceContext* dc, int x, int y, const std::string& text)
@@ -409,13 +414,24 @@ void HUD::DrawChatEntry()
     dc->SetBkMode(gdi::TRANSPARENT);
     dc->SetTextColor(RGB(10, 10, 10));
     const std::string text = "Enter msg: " + m_strChat.substr(0, 420) + "_";
-    // The wrapped text stands in the middle of the panel while it leaves room there: from the panel's top the
-    // accents over the first line's capitals would stand on its frame.
-    RECT rect{10, 0, m_chat.width - 40, m_chat.height};
-    RECT block = rect;
-    dc->DrawText(text.c_str(), -1, &block, gdi::DT_WORDBREAK | gdi::DT_CALCRECT);
-    rect.top = std::max(0, (m_chat.height - (block.bottom - block.top)) / 2);
-    Text(dc, text, rect, gdi::DT_WORDBREAK);
+    // The text wrapped to the panel (a word wider than it broken where it must), and as many of its last lines
+    // as keep their letters, the accents over capitals with them, inside the panel's frame: the caret's line is
+    // always in view. The lines shown stand in the middle of the panel.
+    const int left = 10, right = m_chat.width - 40;
+    const std::vector<std::string> lines = CMessageLog::WrapTextToWidth(
+        text, right - left + 1, [this](const std::string& t) { return MeasureMessageText(t); });
+    const int cell = m_pFont ? m_pFont->Metrics().height : 14;
+    const CGlyphReach reach = GlyphReach(m_pFont.get());
+    const int top = kChatFrame + reach.above, bottom = m_chat.height - kChatFrame - reach.below;
+    const size_t shown = std::min(lines.size(), static_cast<size_t>(std::max(1, (bottom - top) / cell)));
+    const int block = cell * static_cast<int>(shown);
+    const int y = std::max(top, std::min((m_chat.height - block) / 2, bottom - block));
+    m_aChatRows.assign(lines.end() - static_cast<std::ptrdiff_t>(shown), lines.end());
+    for (size_t i = 0; i < shown; ++i) {
+        const int rowTop = y + cell * static_cast<int>(i);
+        DrawWholeText(*dc, m_aChatRows[i], RECT{left, rowTop, right, rowTop + cell},
+                      gdi::DT_LEFT | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
+    }
     m_chat.pSurface->ReleaseDC(dc);
 }
 

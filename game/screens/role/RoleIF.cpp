@@ -138,6 +138,7 @@ void RoleIF::Init(CRoleMenuData* layout)
     m_rcSend = place({panel.x + 10, bottom - 2 * button.height - 15, button.width, button.height});
     if (offScreen)
         RaiseScreenFatal("Role_Art.csv: the role screen places a part outside the screen");
+    m_nLogRows = LogLayout().nCount;
     BuildFaces();
 }
 
@@ -516,21 +517,35 @@ void RoleIF::OnKey(uint32_t code)
 
 // ---- drawing ----
 
+int RoleIF::MeasureLogText(const std::string& text) const
+{
+    return MeasureText(m_pFont14.get(), text);
+}
+
+CTextRows RoleIF::LogLayout() const
+{
+    // The rows' letters, the accents over capitals with them, stay inside the box's frame.
+    if (m_rcLog.width <= 0)
+        return {};
+    return LayTextRows(m_pFont14.get(), m_rcLog.y + 2, m_rcLog.y + m_rcLog.height - 2, kLogLineHeight);
+}
+
 void RoleIF::DrawLog(CSurface* target)
 {
     if (!m_pGame || m_rcLog.width <= 0)
         return;
     Report(BlitKeyed(target, m_rcLog.x, m_rcLog.y, ArtRow(15).pSurface.get()), "RoleIF Draw 4 Failed");
     m_pGame->FillMessageLogView();
-    // Each message wrapped again to this box, whatever panel it was stored for; the newest rows stay in view.
-    const std::vector<CViewRow> rows =
-        CMessageLog::WrapViewToWidth(m_pGame->GetViewLines(), m_rcLog.width - 12,
-                                     [this](const std::string& t) { return MeasureText(m_pFont14.get(), t); });
-    // The rows' letters, the accents over capitals with them, stay inside the box's frame.
-    const CTextRows lay = LayTextRows(m_pFont14.get(), m_rcLog.y + 2, m_rcLog.y + m_rcLog.height - 2, kLogLineHeight);
+    // Each message wrapped again to this box, whatever panel it was stored for; the newest rows stay in view. The
+    // page the game fills is as many lines as the box has rows, so the top of the scroll shows the first line.
+    const std::vector<CViewRow> rows = CMessageLog::WrapViewToWidth(
+        m_pGame->GetViewLines(), LogTextWidth(), [this](const std::string& t) { return MeasureLogText(t); });
+    const CTextRows lay = LogLayout();
     const int fit = lay.nCount;
     const size_t first = rows.size() > static_cast<size_t>(fit) ? rows.size() - static_cast<size_t>(fit) : 0;
+    m_aLogRows.clear();
     for (size_t i = first; i < rows.size(); ++i) {
+        m_aLogRows.push_back(rows[i].strText);
         const int y = lay.CellTop(static_cast<int>(i - first));
         const int n = rows[i].nSource;
         uint32_t back = 0;

@@ -89,6 +89,12 @@ public:
     void OnChar(uint32_t character);
     void OnKey(uint32_t code);
 
+    // The rows the log box draws (the game's page of the log while the screen is shown; 0 without the box), the
+    // width its lines are wrapped to, and a text's width in its font.
+    int LogRows() const { return m_nLogRows; }
+    int LogTextWidth() const { return m_rcLog.width > 0 ? m_rcLog.width - 12 : 0; }
+    int MeasureLogText(const std::string& text) const;
+
     bool IsRoleColumn(int column) const;
     CScreenRect CellRect(int row, int column) const;
 
@@ -102,7 +108,8 @@ public:
     int m_nHoverColumn = -1;
     int m_nHoverButton = -1; // 0 Ready or Return, 1 Exit
     bool m_bHoverSend = false;
-    int m_nHoverScroll = -1; // 0 up, 1 down
+    int m_nHoverScroll = -1;             // 0 up, 1 down
+    std::vector<std::string> m_aLogRows; // the rows the log box last drew, top first
 
     CScreenRect m_rcMain, m_rcExit, m_rcSend, m_rcLog, m_rcChat, m_rcScrollUp, m_rcScrollDown;
 
@@ -119,6 +126,7 @@ private:
     void BuildFaces();
     void BuildHeaders();
     void DrawHeading(int column, const std::string& name);
+    CTextRows LogLayout() const;
     void DrawLog(CSurface* target);
     void Report(HRESULT result, const char* text);
     const CArtRow& ArtRow(int row) const;
@@ -137,4 +145,5 @@ private:
     // [0 Ready, 1 Return, 2 Exit, 3 Send][0 normal, 1 hover].
     std::array<std::array<SurfacePtr, 2>, 4> m_aButtonFaces{};
     SurfacePtr m_pHeader;
+    int m_nLogRows = 0;
 };

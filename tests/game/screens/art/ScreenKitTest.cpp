@@ -1,11 +1,13 @@
 // Text drawn by the screens' kit keeps every letter whole: the accents over capitals, which the small sizes draw
 // above the font's cell, are not cut at a line's rectangle, while its sides still cut.
+#include "core/display/CDisplay.h"
 #include "game/screens/art/ScreenKit.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -70,6 +72,33 @@ TEST(WholeText, LettersPastTheCellAreDrawnAsUnclippedAndTheSidesStillCut)
             ASSERT_TRUE(y < below || foot[at] == 0xFFFF) << x << "," << y;
         }
     EXPECT_NE(foot, Drawn(font.get(), kText, RECT{10, 40, 100, 54}, gdi::DT_WORDBREAK, false)) << "one line only";
+}
+
+// Every way the kit draws a screen's text shows "&" as typed (the screens draw names and files' texts through it):
+// "Fire & Police" is not drawn as "Fire  Police".
+TEST(WholeText, AmpersandsAreDrawnAsTyped)
+{
+    CDisplay display(nullptr, 320, 100, 16, RGB(255, 255, 255), true);
+    CSurface* surface = display.GetBackBuffer();
+    ASSERT_TRUE(surface);
+    auto font = MakeArial(14, false);
+    const RECT rect{10, 10, 310, 90};
+    const std::function<void(const std::string&)> draws[] = {
+        [&](const std::string& t) { DrawTextOn(surface, font.get(), t, rect, 0, gdi::DT_SINGLELINE); },
+        [&](const std::string& t) { DrawTextOn(surface, font.get(), t, rect, 0, gdi::DT_WORDBREAK); },
+        [&](const std::string& t) { DrawWrappedTextOn(surface, font.get(), t, rect, 0); },
+        [&](const std::string& t) { DrawLogLineOn(surface, font.get(), t, rect, 0, 0xFFFFFF, true, 0); },
+    };
+    for (size_t i = 0; i < std::size(draws); ++i) {
+        SCOPED_TRACE(i);
+        auto picture = [&](const std::string& text) {
+            display.Clear(true);
+            draws[i](text);
+            const platform::PixelSurface& s = *surface->GetPixels();
+            return std::vector<uint16_t>(s.Row(0), s.Row(0) + 320 * 100);
+        };
+        EXPECT_NE(picture("Fire & Police"), picture("Fire  Police"));
+    }
 }
 
 } // namespace

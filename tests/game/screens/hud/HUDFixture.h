@@ -13,6 +13,8 @@ struct HudPoints {
     static constexpr int kOverlaysX = 180, kOverlaysY = 558;
     static constexpr int kZoomX = 110, kZoomY = 528;
     static constexpr int kMessagesX = 600, kMessagesY = 500;
+    // The chat entry's panel.
+    static constexpr int kChatX = 524, kChatY = 566, kChatWidth = 250, kChatHeight = 28;
 };
 
 class HUDFixture : public InputFixture {

@@ -167,7 +167,7 @@ TEST_F(HUDPanelTest, AccentsOverCapitalsAreDrawnWhole)
     auto font = MakeArial(14, false);
     for (bool entry : {false, true}) {
         SCOPED_TRACE(entry ? "chat entry" : "unit name");
-        // The entry's text on one line: two lines fill its panel, and the first line's accents then stay cut.
+        // The entry's text on one line (a wrapped one is the test of the caret's line below).
         const size_t length = entry ? 8 : std::string::npos;
         const std::vector<uint16_t> plain = frame(kPlain.substr(0, length), entry);
         const CDiff diff = Differ(frame(kAccented.substr(0, length), entry), plain, 800);
@@ -175,6 +175,71 @@ TEST_F(HUDPanelTest, AccentsOverCapitalsAreDrawnWhole)
         ASSERT_GT(diff.count, 0) << "no accent drawn";
         EXPECT_EQ(diff.Rows(), AccentRows(font.get()));
     }
+}
+
+// A unit's name in the info panel and a typed chat line show "&" as typed: "Fire & Police" is not drawn as
+// "Fire  Police".
+TEST_F(HUDPanelTest, AmpersandsShowAsTyped)
+{
+    std::string name;
+    Hud().m_fnUnitInfo = [&](int, int, CHudUnitInfo& out) {
+        out.strName = name;
+        out.nDescription = 1;
+        return true;
+    };
+    Hud().ShowUnitInfo(1, 4);
+    for (bool entry : {false, true}) {
+        SCOPED_TRACE(entry ? "chat entry" : "unit name");
+        auto frame = [&](const std::string& text) {
+            (entry ? Hud().m_strChat : name) = text;
+            Hud().DrawInfoPanel(nullptr, -1);
+            Hud().DrawChatEntry();
+            Game().Draw();
+            return accents::Pixels(*Game().m_pDisplay->GetBackBuffer()->GetPixels(), 0, 0, 800, 600);
+        };
+        const std::vector<uint16_t> stripped = frame("Fire  Police");
+        EXPECT_GT(accents::Differ(frame("Fire & Police"), stripped, 800).count, 0) << "the \"&\" is not drawn";
+        if (entry) {
+            EXPECT_TRUE(
+                fixtures::SaveSurfaceBmp(*Game().m_pDisplay->GetBackBuffer()->GetPixels(), "hud_ampersand.bmp"));
+        }
+    }
+}
+
+// A chat line typed to its 80 characters keeps the caret's line in view at every length, each line shown within
+// the panel; the last line's accents over capitals are drawn whole inside the panel's frame.
+TEST_F(HUDPanelTest, ChatEntryShowsTheCaretsLineWhenTheTextWraps)
+{
+    using namespace accents;
+    const std::string head = "Engines two and four hold the east side of Mill Road by the ";
+    auto type = [&](const std::string& text) -> std::vector<uint16_t> {
+        Hud().m_strChat.clear();
+        std::string typed;
+        for (unsigned char c : text) {
+            Game().OnChar(c);
+            typed.push_back(static_cast<char>(c));
+            const std::string whole = "Enter msg: " + typed + "_";
+            const std::string last = Hud().m_aChatRows.empty() ? std::string() : Hud().m_aChatRows.back();
+            EXPECT_TRUE(!last.empty() && last.size() <= whole.size() &&
+                        last == whole.substr(whole.size() - last.size()))
+                << typed.size() << " characters: \"" << last << "\"";
+            for (const std::string& row : Hud().m_aChatRows)
+                EXPECT_LE(Hud().MeasureMessageText(row), 200) << row;
+        }
+        EXPECT_EQ(Hud().m_strChat, text);
+        Game().Draw();
+        return Pixels(*Game().m_pDisplay->GetBackBuffer()->GetPixels(), 0, 0, 800, 600);
+    };
+    ASSERT_EQ((head + kAccented).size(), 76u);
+    const std::vector<uint16_t> plain = type(head + kPlain + " Old");
+    const std::vector<uint16_t> accented = type(head + kAccented + " Old");
+    EXPECT_TRUE(fixtures::SaveSurfaceBmp(*Game().m_pDisplay->GetBackBuffer()->GetPixels(), "hud_chat_long.bmp"));
+    EXPECT_NE(Hud().m_aChatRows.front().rfind("Enter msg: ", 0), 0u) << "the line did not wrap past the panel";
+    const CDiff diff = Differ(accented, plain, 800);
+    ASSERT_GT(diff.count, 0) << "no accent drawn";
+    EXPECT_EQ(diff.Rows(), AccentRows(MakeArial(14, false).get()));
+    EXPECT_GE(diff.top, HudPoints::kChatY + 2) << "an accent on the panel's frame";
+    EXPECT_LE(diff.bottom, HudPoints::kChatY + HudPoints::kChatHeight - 2);
 }
 
 // A screenshot of the bar with a station selected, messages, the paused banner and the save dialog open.

@@ -314,6 +314,56 @@ TEST_F(RoleTest, ExitQuitsAndScrollKeysMoveTheLog)
     EXPECT_FALSE(Role().m_bShown);
 }
 
+// The log scrolls back to its oldest line: at the top of the scroll the box's first row is the first line, and a
+// page is as many lines as the box draws rows, also for messages longer than a row and on the screen reopened in
+// play; at the end the newest line is the last row.
+TEST_F(RoleTest, LogScrollsBackToItsFirstLine)
+{
+    const struct {
+        int count;
+        bool bLong;
+        bool bReopened;
+    } cases[] = {{14, false, false}, {8, false, false}, {5, true, false}, {14, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + (c.bLong ? " long" : "") + (c.bReopened ? " reopened" : ""));
+        MakeSession(1, 0, {RoleIF::kTopRole});
+        Game().m_log.Clear();
+        auto line = [&](int n) {
+            const std::string number = (n < 10 ? "Line 0" : "Line ") + std::to_string(n);
+            return c.bLong ? number + " " + std::string(150, 'w') + " end of " + number : number;
+        };
+        for (int n = 1; n <= c.count; ++n)
+            Game().AddMessage(line(n), -1, 0, 0, kSenderNotice);
+        if (c.bReopened)
+            Game().m_uMode = (Game().m_uMode & ~kModeRoleSelect) | kModeRolesReopened | kModeRunning;
+        const int rows = Role().LogRows();
+        ASSERT_GT(rows, 2);
+        EXPECT_EQ(Game().GetMessagePageSize(), rows);
+        CSurface* back = Game().m_pDisplay->GetBackBuffer();
+        // Up until the log refuses to move further (bounded well past any page).
+        m_sounds.clear();
+        for (int i = 0; i < 100 && LastSound() != 2; ++i)
+            Role().OnKey(0x26);
+        EXPECT_EQ(LastSound(), 2);
+        Role().Draw(back);
+        ASSERT_FALSE(Role().m_aLogRows.empty());
+        EXPECT_EQ(Role().m_aLogRows.front().rfind(line(1).substr(0, 7), 0), 0u) << Role().m_aLogRows.front();
+        EXPECT_LE(static_cast<int>(Role().m_aLogRows.size()), rows);
+        if (c.count * (c.bLong ? 3 : 1) >= rows) {
+            EXPECT_EQ(static_cast<int>(Role().m_aLogRows.size()), rows);
+        }
+        if (c.count == 14 && !c.bReopened) {
+            EXPECT_TRUE(fixtures::SaveSurfaceBmp(*back->GetPixels(), "role_log_top.bmp"));
+        }
+        Role().OnKey(0x23); // End
+        Role().Draw(back);
+        ASSERT_FALSE(Role().m_aLogRows.empty());
+        const std::string last = line(c.count);
+        EXPECT_EQ(Role().m_aLogRows.back(), last.substr(last.size() - Role().m_aLogRows.back().size()));
+        Game().m_uMode &= ~(kModeRolesReopened | kModeRunning);
+    }
+}
+
 // With the demo scenario's own agencies every shown column's heading stays whole: no ink within two pixels of
 // the line between two shown columns (a cut or overlapping heading runs there), ink over each shown column.
 TEST_F(RoleTest, HeadingsOfTheDemoAgenciesStayInTheirColumns)
