@@ -7,6 +7,7 @@
 #include "game/app/Game.h"
 #include "game/app/ScenarioLoad.h"
 #include "game/app/ScenarioLoadRuntime.h"
+#include "game/rules/RulesGame.h"
 #include "game/screens/eoc/EOC.h"
 #include "game/screens/iap/IAP_PhaseIF.h"
 #include "game/screens/lobby/MPlayIF.h"
@@ -541,6 +542,14 @@ bool CGame::SaveGame(const std::string& typed)
     const std::string agencies = fs::path(names.strAgencyCsv).filename().string();
     if (!copy(base / names.strScenario, names.strFileName, true) || !copy(base / names.strAreaMap, areaMap, true) ||
         !copy(base / names.strAgencyCsv, agencies, false))
+        return abandon(why);
+    // The score table the end of this game would read, so that the game resumed where the scenario is not scores
+    // as it would have here; without one the game ends with zeros, as it would have here too.
+    const std::string scores = fs::path(names.strStem).filename().string() + " Scores.csv";
+    std::string table;
+    if (!m_pRules || !m_pRules->m_scoring.FindScoreTable(table))
+        table = (base / names.strStem).string() + " Scores.csv";
+    if (!copy(table, scores, false))
         return abandon(why);
     // Only a plain file name is copied: a folder or ".." in it would name a target outside the save folder.
     if (m_pAreaMap && m_pAreaMap->m_szMapBitmap[0] && IsBareFileName(m_pAreaMap->m_szMapBitmap)) {

@@ -7,7 +7,7 @@
 
 void CScenarioRuntime::Start()
 {
-    m_game.m_pRules->StartScenario(m_game.m_pScenario.get(), m_names.strFileName,
+    m_game.m_pRules->StartScenario(m_game.m_pScenario.get(), m_names.strScenario,
                                    m_info.aNames[CGameInfo::kScoreRuleList]);
     m_game.m_nStartTime = m_game.m_pRules->m_scoring.GetStartTime();
     m_game.m_nTimeOfDay = m_game.m_pRules->m_scoring.GetCurrentTime();

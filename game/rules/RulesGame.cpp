@@ -15,6 +15,8 @@
 #include "game/sim/SquadGame.h"
 #include "game/sim/SquadManager.h"
 #include "core/util/ByteStream.h"
+#include "platform/system/MessageBox.h"
+#include "platform/system/Paths.h"
 
 #include <cmath>
 #include <iterator>
@@ -455,6 +457,13 @@ void CRulesGame::StartScenario(CScenarioData* scenario, const std::string& scena
     m_scoring.SetStart(events ? events->m_nGameStartTime : 0);
     if (!scoreRulesFile.empty())
         m_scoring.LoadScoreRules(m_game.GetBasePath(), scoreRulesFile);
+    // The authority scores at the end: one without the scenario's score table says so now, before play.
+    std::string table;
+    if (m_game.m_bAuthority && !m_scoring.FindScoreTable(table)) {
+        platform::DebugOutput("Failed to open file: " + table + " (the game will end without scores)");
+        platform::ShowMessageBox(platform::ShownFileName(table) + "\n\n" + kNoScoreTableText, "Failed to open file",
+                                 platform::MessageIcon::Warning);
+    }
     m_game.m_nStartTime = m_scoring.GetStartTime();
     m_game.m_nTimeOfDay = m_scoring.GetCurrentTime();
     // Location conditions find their zones in this scenario's events data.

@@ -479,13 +479,7 @@ std::string CScoreWriter::Run(const std::string& tablePath)
     Line("Media:\t\t\t\t", kScoreMedia, true);
     Line("Total:\t\t\t\t", kScoreTotal);
 
-    const auto clock = s.GetClockState();
-    Host().PostMessage(kMsgClockState, clock.data(), clock.size());
-    // Before 65, on whose arrival a client shows its de-briefing.
-    const auto counts = s.GetFinalCounts();
-    Host().PostMessage(kMsgFinalCounts, counts.data(), counts.size());
-    const auto totals = s.GetFinalScore();
-    Host().PostMessage(kMsgFinalScore, totals.data(), totals.size());
+    s.PostFinalMessages();
 
     WriteStatistics();
     return m_log;
@@ -560,29 +554,56 @@ int CScoring::EndScenario()
     return WriteScores();
 }
 
+void CScoring::PostFinalMessages()
+{
+    if (!m_pHost)
+        return;
+    const auto clock = GetClockState();
+    m_pHost->PostMessage(kMsgClockState, clock.data(), clock.size());
+    // Before 65, on whose arrival a client shows its de-briefing.
+    const auto counts = GetFinalCounts();
+    m_pHost->PostMessage(kMsgFinalCounts, counts.data(), counts.size());
+    const auto totals = GetFinalScore();
+    m_pHost->PostMessage(kMsgFinalScore, totals.data(), totals.size());
+}
+
+bool CScoring::FindScoreTable(std::string& path, std::string* text) const
+{
+    path = GetScoreTablePath();
+    std::string scratch;
+    std::string& table = text ? *text : scratch;
+    if (rules_csv::ReadTextFile(path, table))
+        return true;
+    // A saved game names its scenario inside its save folder; a save of an earlier version holds no table there,
+    // and the table beside the scenario in the base folder is taken then.
+    const std::string normal = platform::NormalizeSeparators(m_strScenarioName);
+    const size_t slash = normal.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    CScoring plain;
+    plain.SetScenario(m_strBaseFolder, normal.substr(slash + 1));
+    const std::string fallback = plain.GetScoreTablePath();
+    if (!rules_csv::ReadTextFile(fallback, table))
+        return false;
+    path = fallback;
+    return true;
+}
+
 int CScoring::WriteScores()
 {
     m_strLogError.clear();
-    std::string path = GetScoreTablePath();
+    m_strTableMissing.clear();
+    std::string path;
     std::string table;
-    bool found = rules_csv::ReadTextFile(path, table);
-    if (!found) {
-        // A saved game names its scenario inside its save folder, where the table is not copied: the table
-        // beside the scenario in the base folder is taken then.
-        const std::string normal = platform::NormalizeSeparators(m_strScenarioName);
-        const size_t slash = normal.rfind('/');
-        if (slash != std::string::npos) {
-            CScoring plain;
-            plain.SetScenario(m_strBaseFolder, normal.substr(slash + 1));
-            const std::string fallback = plain.GetScoreTablePath();
-            if (rules_csv::ReadTextFile(fallback, table)) {
-                path = fallback;
-                found = true;
-            }
-        }
-    }
-    if (!found) {
-        platform::ShowMessageBox(platform::ShownFileName(path), "Failed to open file", platform::MessageIcon::Error);
+    if (!FindScoreTable(path, &table)) {
+        // Nothing to score by: every total is 0, and the end still reaches every player (a client shows its
+        // de-briefing only on 65), with the counts the de-briefing shows beside the totals.
+        std::fill(std::begin(m_afAwarded), std::end(m_afAwarded), 0.0f);
+        std::fill(std::begin(m_afPossible), std::end(m_afPossible), 0.0f);
+        std::fill(std::begin(m_afScoreTotals), std::end(m_afScoreTotals), 0.0f);
+        m_strTableMissing = path;
+        platform::DebugOutput("Failed to open file: " + path + " (the game ends without scores)");
+        PostFinalMessages();
         return -1;
     }
     const std::string log = ComputeScores(table, path);

@@ -46,6 +46,7 @@ void CScoring::SetScenario(const std::string& baseFolder, const std::string& sce
 {
     m_strBaseFolder = baseFolder;
     m_strScenarioName = scenarioName;
+    m_strTableMissing.clear();
 }
 
 void CScoring::SetStart(int32_t startTime)

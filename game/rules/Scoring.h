@@ -106,6 +106,11 @@ constexpr int32_t kMaxSavedTicks = 100 * 24 * 3600 * 2;
 constexpr float kMaxSavedScoreTotal = 1.0e6f;
 constexpr int32_t kMaxSavedStat = 1000000000;
 
+// What the authority tells its player when the scenario's score table cannot be read, beside the table's path.
+inline constexpr const char* kNoScoreTableText = "This machine has no score list for the scenario: the game can be "
+                                                 "played, but it will end without scores, every player's "
+                                                 "de-briefing showing zeros.";
+
 // The game as the clock and the scorer see it. Every operation has a quiet default.
 class IScoringHost {
 public:
@@ -149,7 +154,8 @@ public:
     CScoring();
 
     void SetHost(IScoringHost* host) { m_pHost = host; }
-    // Where the score table and "Score-Log.txt" are: the base folder and the scenario file name.
+    // Where the score table and "Score-Log.txt" are: the base folder and the scenario file name, relative to the
+    // base folder (a saved game's with its save folder: "Saves/<name>/<scenario>.zri").
     void SetScenario(const std::string& baseFolder, const std::string& scenarioName);
 
     // A new scenario: today's date ("%d %b %Y"), the start time, tick 0, no cost, no counts, and the last
@@ -174,9 +180,14 @@ public:
 
     // End of the scenario (authority): final tallies, then the scores (WriteScores' result).
     int EndScenario();
-    // Scores from the score table; writes "Score-Log.txt" and posts messages 30, 68 and 65. 0 when done,
-    // -1 when the table cannot be opened.
+    // Scores from the score table; writes "Score-Log.txt" and posts messages 30, 68 and 65. -1 when the table
+    // cannot be opened: every total is 0, no log is written, and the messages still go, so that every player's
+    // de-briefing opens (with zeros); 0 otherwise.
     int WriteScores();
+    // The score table the end of the scenario reads: beside the scenario (for a saved game, in its save folder),
+    // else, for a saved game, beside the scenario in the base folder. False when none can be read, with `path`
+    // the first place looked at. `text`, when given, takes the table.
+    bool FindScoreTable(std::string& path, std::string* text = nullptr) const;
     // The same from the table's text (its path is named in the log); returns the log's text.
     std::string ComputeScores(const std::string& table, const std::string& tablePath);
 
@@ -210,6 +221,8 @@ public:
     const std::string& GetScenarioName() const { return m_strScenarioName; }
     // Why the last WriteScores could not write "Score-Log.txt" ("" when it was written or not tried).
     const std::string& GetLogError() const { return m_strLogError; }
+    // The score table the last WriteScores could not open ("" when it scored or was not tried).
+    const std::string& GetTableMissing() const { return m_strTableMissing; }
     // The score table's path: the base folder, the scenario's stem and " Scores.csv".
     std::string GetScoreTablePath() const;
 
@@ -234,6 +247,10 @@ private:
     std::string m_strBaseFolder;
     std::string m_strScenarioName;
     std::string m_strLogError;
+    std::string m_strTableMissing;
+
+    // Messages 30, 68 and 65 with the clock, the statistics and the totals as they stand.
+    void PostFinalMessages();
 
     friend class CScoreWriter;
 };

@@ -182,8 +182,12 @@ TEST_F(RegressionTest, SaveAndRestoreGivesTheSameRun)
     Finish(*second, restoredOut);
 
     CompareWithExpected("demo_save_restore", restoredOut);
-    // The restored run goes on exactly as the one that never stopped.
-    EXPECT_EQ(straight, restoredOut);
+    // The restored run goes on exactly as the one that never stopped, and scores by its save's copy of the table.
+    const std::string table = "scores based on <data>/Millbrook Scores.csv\n";
+    const std::string carried = "scores based on <data>/Saves/halfway/Millbrook Scores.csv\n";
+    const size_t at = restoredOut.find(carried);
+    ASSERT_NE(at, std::string::npos) << restoredOut;
+    EXPECT_EQ(straight, restoredOut.replace(at, carried.size(), table));
 }
 
 } // namespace

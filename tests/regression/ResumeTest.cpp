@@ -299,7 +299,10 @@ TEST_F(ResumeTest, ARestoredGameGoesOnFromTheSavedInstant)
     const std::string log = again.EndAndReadScoreLog();
     ASSERT_NE(straightLog.find("Total:"), std::string::npos) << straightLog;
     ASSERT_EQ(straightLog.find("Operations Section  (inactive)"), std::string::npos) << straightLog;
-    EXPECT_EQ(log, straightLog);
+    // The restored game scores by its save's copy of the table.
+    const std::string carried = "scores based on <data>/Saves/ten/Millbrook Scores.csv\n";
+    ASSERT_EQ(log.rfind(carried, 0), 0u) << log;
+    EXPECT_EQ(log.substr(carried.size()), straightLog.substr(straightLog.find('\n') + 1));
 }
 
 } // namespace

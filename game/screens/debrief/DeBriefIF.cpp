@@ -10,9 +10,11 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace gdi = platform::gdi;
 
@@ -175,11 +177,17 @@ void DeBriefIF::ShowResults(const CScenarioData* scenario)
             m_pText->Build(*scenario, m_anResults[kResFinalScore], m_anResults[kResFinalCost]);
         else
             m_pText->Clear();
-        const std::string& failed = g_pGame && g_pGame->m_pRules ? g_pGame->m_pRules->m_scoring.GetLogError() : "";
+        const CScoring* scoring = g_pGame && g_pGame->m_pRules ? &g_pGame->m_pRules->m_scoring : nullptr;
+        const std::string failed = scoring ? scoring->GetLogError() : "";
         if (!failed.empty()) {
             const size_t colon = failed.rfind(": ");
             m_pText->AddFirstLine("Score-Log.txt could not be written" +
                                   (colon == std::string::npos ? std::string(".") : failed.substr(colon) + "."));
+        }
+        // The zeros of a game without a score table are told for what they are.
+        if (scoring && !scoring->GetTableMissing().empty()) {
+            const std::string table = std::filesystem::path(scoring->GetTableMissing()).filename().string();
+            m_pText->AddFirstLine("No scores: \"" + platform::ShownFileName(table) + "\" could not be opened.");
         }
         m_pText->SetWrap({}, 0); // the measure holds this screen's font
     }

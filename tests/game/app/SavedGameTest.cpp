@@ -7,6 +7,7 @@
 #include "core/world/StationData.h"
 #include "core/world/UnitTaskRecord.h"
 #include "game/app/GameMessages.h"
+#include "game/rules/RulesGame.h"
 #include "game/screens/eoc/EOC.h"
 #include "game/screens/hud/HUD.h"
 #include "core/display/CDisplay.h"
@@ -271,7 +272,8 @@ TEST_F(SavedGameTest, RoundTripRestoresEveryBlock)
     counts.nAreaSquadsCalled = 2;
     ASSERT_TRUE(m_run->Game().SaveGame("one"));
     const fs::path folder = m_dir / "Saves" / "one";
-    for (const char* f : {"Millbrook.zri", "Millbrook.zra", "Millbrook.csv", "ZR-Log.txt", "SaveData.zrd"})
+    for (const char* f :
+         {"Millbrook.zri", "Millbrook.zra", "Millbrook.csv", "Millbrook Scores.csv", "ZR-Log.txt", "SaveData.zrd"})
         EXPECT_TRUE(fs::exists(folder / f)) << f;
     // The incident is compared in its own case below.
     const std::string before = m_run->Summary(false);
@@ -474,7 +476,7 @@ TEST_F(SavedGameTest, AFullDiskAbandonsTheSaveKeepsTheOldOneAndSaysWhy)
 {
     ASSERT_TRUE(m_run->Game().SaveGame("keep"));
     const std::map<std::string, std::string> old = FolderBytes(m_dir / "Saves" / "keep");
-    ASSERT_EQ(old.size(), 6u);
+    ASSERT_EQ(old.size(), 7u);
     m_run->Step(); // the state a new save would write differs
     const std::string scratch = (m_dir / "Saves" / ("keep.~" + std::to_string(::getpid()) + ".saving")).string();
     const struct {
@@ -485,6 +487,7 @@ TEST_F(SavedGameTest, AFullDiskAbandonsTheSaveKeepsTheOldOneAndSaysWhy)
         {"Millbrook_Area.bmp", true, "\"Millbrook_Area.bmp\" cannot be copied"},
         {"SaveData.zrd", true, "\"SaveData.zrd\" cannot be written"},
         {"Millbrook.csv", false, "\"Millbrook.csv\" cannot be copied"},
+        {"Millbrook Scores.csv", false, "\"Millbrook Scores.csv\" cannot be copied"},
         {"ZR-Log.txt", false, "\"ZR-Log.txt\" cannot be copied"},
     };
     for (const auto& c : cases) {
@@ -616,6 +619,78 @@ TEST_F(SavedGameTest, ASaveWithoutItsAgencyListOrBitmapIsMadeListedAndTold)
     bool ok = false;
     auto restored = Reload("lacking", ok);
     EXPECT_TRUE(ok);
+}
+
+// A save carries its scenario's score table: the game resumed in a folder without the scenario scores as the game
+// that never stopped. A save of an earlier version, without the table, scores by the one beside the scenario in the
+// base folder; with neither the game ends with zeros, and its player was told so as the save loaded.
+TEST_F(SavedGameTest, AGameResumedWhereItsScenarioIsNotScoresAsTheGameThatNeverStopped)
+{
+    ASSERT_TRUE(m_run->Game().SaveGame("kept"));
+    const fs::path save = m_dir / "Saves" / "kept";
+    ASSERT_TRUE(fs::exists(save / "Millbrook Scores.csv"));
+    struct CEnd {
+        int nResult = 0;
+        std::vector<float> aTotals;
+        std::string strLog; // without its first line, which names the table's path
+    };
+    auto finish = [](demo_game::CDemoGame& run) {
+        SeedSimRandom(7);
+        for (int i = 0; i < 20; ++i)
+            run.Step();
+        CEnd end;
+        end.nResult = run.Game().m_pRules->EndScenario();
+        for (int i = 0; i < kScoreCount; ++i)
+            end.aTotals.push_back(run.Game().m_pRules->m_scoring.GetTotal(static_cast<EScoreTotal>(i)));
+        const std::string log = demo_game::ReadFileText(run.Folder() / "Score-Log.txt");
+        end.strLog = log.substr(std::min(log.size(), log.find('\n')));
+        return end;
+    };
+    fs::remove(m_dir / "Score-Log.txt");
+    const CEnd straight = finish(*m_run);
+    ASSERT_EQ(straight.nResult, 0);
+    ASSERT_GT(straight.aTotals[kScoreTotal], 0.0f);
+    ASSERT_FALSE(straight.strLog.empty());
+
+    const struct {
+        const char* szCase;
+        bool bInSave;
+        bool bInBase;
+    } cases[] = {
+        {"carried by the save", true, false}, {"beside the scenario only", false, true}, {"nowhere", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szCase);
+        const fs::path other = demo_game::NewTempFolder("elsewhere");
+        fs::copy(demo_game::DemoData(), other, fs::copy_options::recursive);
+        for (const char* file : {"Millbrook.zri", "Millbrook.zra", "Millbrook.csv", "Score-Log.txt"})
+            fs::remove(other / file);
+        if (!c.bInBase)
+            fs::remove(other / "Millbrook Scores.csv");
+        fs::copy(save, other / "Saves" / "kept", fs::copy_options::recursive);
+        if (!c.bInSave)
+            fs::remove(other / "Saves" / "kept" / "Millbrook Scores.csv");
+        platform::ClearRecordedMessages();
+        {
+            demo_game::CDemoGame resumed(other);
+            ASSERT_TRUE(resumed.LoadSaved("kept"));
+            int told = 0;
+            for (const platform::MessageRecord& m : platform::RecordedMessages())
+                told += m.text.find(kNoScoreTableText) != std::string::npos;
+            const CEnd end = finish(resumed);
+            if (c.bInSave || c.bInBase) {
+                EXPECT_EQ(told, 0);
+                EXPECT_EQ(end.nResult, 0);
+                EXPECT_EQ(end.aTotals, straight.aTotals);
+                EXPECT_EQ(end.strLog, straight.strLog);
+            } else {
+                EXPECT_EQ(told, 1);
+                EXPECT_EQ(end.nResult, -1);
+                EXPECT_EQ(end.aTotals, std::vector<float>(kScoreCount, 0.0f));
+                EXPECT_FALSE(fs::exists(other / "Score-Log.txt"));
+            }
+        }
+        fs::remove_all(other);
+    }
 }
 
 TEST_F(SavedGameTest, DamagedOrMissingStateRestoresNothing)

@@ -6,9 +6,11 @@
 #include "game/app/Game.h"
 #include "game/screens/briefing/BriefingIF.h"
 #include "game/screens/debrief/DeBriefIF.h"
+#include "game/screens/debrief/DeBriefText.h"
 #include "game/screens/hud/HUD.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "game/screens/role/RoleIF.h"
+#include "game/rules/Scoring.h"
 #include "core/world/Map2DLinked.h"
 #include "game/sim/IncidentWorld.h"
 #include "game/sim/Squad.h"
@@ -264,6 +266,48 @@ TEST_F(NetGameTest, EveryMachineDebriefsWithTheHostsFigures)
     EXPECT_GE(ours.m_anResults[DeBriefIF::kResCounts + 3], 1); // responders incapacitated
     EXPECT_EQ(theirs.m_anResults, ours.m_anResults);
     EXPECT_EQ(theirs.m_astrResultText, ours.m_astrResultText);
+}
+
+// A host without the scenario's score table is told so as it loads the scenario, before anyone plays (the clients,
+// which do not score, are not); at the end every machine reaches its de-briefing, each showing the same zeros and
+// the host's counts. (The clients used to wait for the host's totals for ever.)
+TEST_F(NetGameTest, AGameWhoseHostHasNoScoreTableEndsOnEveryMachine)
+{
+    Player& host = NewPlayer(0);
+    fs::remove(host.dir / "Millbrook Scores.csv");
+    host.G().OnKeyDown(kF4, 3);
+    ASSERT_TRUE(host.G().m_pSession && host.G().m_pSession->IsHost());
+    auto told = [] {
+        int n = 0;
+        for (const platform::MessageRecord& m : platform::RecordedMessages())
+            n += m.text.find(kNoScoreTableText) != std::string::npos &&
+                 m.text.find("Millbrook Scores.csv") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(told(), 1);
+    Player& ann = Join("Ann");
+    Player& bob = Join("Bob");
+    ASSERT_TRUE(ann.G().m_pSession && bob.G().m_pSession);
+    ASSERT_TRUE(IntoPlay());
+    EXPECT_EQ(told(), 1);
+
+    host.G().PostGameSignal(kGmEndScenario);
+    ASSERT_TRUE(Until([&] {
+        for (auto& p : m_players)
+            if (!(p->G().m_uMode & kModeDebrief))
+                return false;
+        return true;
+    }));
+    const DeBriefIF& ours = *host.G().m_pDebrief;
+    for (int i = 0; i < DeBriefIF::kResCounts; ++i)
+        EXPECT_EQ(ours.m_anResults[static_cast<size_t>(i)], 0) << "result " << i;
+    for (Player* p : {&ann, &bob}) {
+        EXPECT_EQ(p->G().m_pDebrief->m_anResults, ours.m_anResults);
+        EXPECT_EQ(p->G().m_pDebrief->m_astrResultText, ours.m_astrResultText);
+    }
+    ASSERT_FALSE(host.G().m_pDebriefText->m_aLines.empty());
+    EXPECT_EQ(host.G().m_pDebriefText->m_aLines.front(), "No scores: \"Millbrook Scores.csv\" could not be opened.");
+    EXPECT_EQ(told(), 1);
 }
 
 // The host's log file, which its saves keep and joining players receive, holds what it tells from the start signal

@@ -296,17 +296,35 @@ TEST_F(ScoringTest, SavedGameScenarioFindsTheTableInTheBaseFolder)
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(ScoringTest, MissingTableShowsTheBoxAndSendsNothing)
+// Without a table the end still reaches the players: the clock, the counts and totals of 0 go (a client opens its
+// de-briefing on the totals), no log is written, and no box stops the host at the end (its player was told as the
+// scenario loaded).
+TEST_F(ScoringTest, AMissingTableEndsWithZerosForEveryPlayer)
 {
     const auto dir = TempFolder();
+    std::filesystem::copy_file(DataPath("Demo Scores.csv"), dir / "Demo Scores.csv");
     m_scoring.SetScenario(dir.string(), "Demo.zri");
+    DemoState();
+    ASSERT_EQ(m_scoring.WriteScores(), 0);
+    ASSERT_GT(m_scoring.GetTotal(kScoreTotal), 0.0f);
+    std::filesystem::remove(dir / "Demo Scores.csv");
+    std::filesystem::remove(dir / "Score-Log.txt");
+    m_host.aPosted.clear();
+    platform::ClearRecordedMessages();
+
     EXPECT_EQ(m_scoring.WriteScores(), -1);
-    const auto messages = platform::RecordedMessages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, (dir / "Demo Scores.csv").string());
-    EXPECT_EQ(messages[0].title, "Failed to open file");
-    EXPECT_TRUE(m_host.aPosted.empty());
+    EXPECT_EQ(m_scoring.GetTableMissing(), (dir / "Demo Scores.csv").string());
+    EXPECT_TRUE(platform::RecordedMessages().empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "Score-Log.txt"));
+    ASSERT_EQ(m_host.aPosted.size(), 3u);
+    EXPECT_EQ(m_host.aPosted[0].first, 30);
+    EXPECT_EQ(m_host.aPosted[1].first, 68);
+    const auto counts = m_scoring.GetFinalCounts();
+    EXPECT_EQ(m_host.aPosted[1].second, std::vector<uint8_t>(counts.begin(), counts.end()));
+    EXPECT_EQ(m_host.aPosted[2].first, 65);
+    EXPECT_EQ(m_host.aPosted[2].second, std::vector<uint8_t>(kFinalScoreSize, 0));
+    for (int i = 0; i < kScoreCount; ++i)
+        EXPECT_EQ(m_scoring.GetTotal(static_cast<EScoreTotal>(i)), 0.0f) << i;
     std::filesystem::remove_all(dir);
 }
 
