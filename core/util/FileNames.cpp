@@ -5,9 +5,23 @@
 
 #include <cctype>
 
+namespace {
+
+bool OnlyDots(const std::string& name)
+{
+    return name.find_first_not_of('.') == std::string::npos;
+}
+
+bool HasFolderMark(const std::string& name)
+{
+    return name.find_first_of("/\\:") != std::string::npos;
+}
+
+} // namespace
+
 bool IsBareFileName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == ".." || name.size() > 255)
+    if (name.empty() || OnlyDots(name) || name.size() > 255)
         return false;
     for (unsigned char c : name)
         if (c < 32 || c == '/' || c == '\\' || c == ':' || c == 127)
@@ -43,10 +57,36 @@ bool HasScenarioExtension(const std::string& fileName)
     return HasFileExtension(fileName, ".zri");
 }
 
+bool IsScenarioFileName(const std::string& fileName)
+{
+    const size_t extension = 4; // ".zri"
+    return IsBareFileName(fileName) && HasScenarioExtension(fileName) &&
+           !OnlyDots(fileName.substr(0, fileName.size() - extension));
+}
+
+EGameFileName JudgeGameFileName(const std::string& fileName, const std::string& extension)
+{
+    if (!HasFileExtension(fileName, extension))
+        return EGameFileName::OtherExtension;
+    const std::string name = fileName.substr(0, fileName.size() - extension.size());
+    std::string text;
+    const bool shown = platform::FileNameText(name, &text);
+    if (name.empty())
+        return EGameFileName::NoName;
+    if (HasFolderMark(name))
+        return EGameFileName::LeavesFolder;
+    if (OnlyDots(name))
+        return EGameFileName::OnlyDots;
+    if (!shown)
+        return EGameFileName::Unshown;
+    if (text.size() > kListedNameMax)
+        return EGameFileName::TooLong;
+    return EGameFileName::Taken;
+}
+
 std::string ScenarioListName(const std::string& fileName)
 {
-    if (!HasScenarioExtension(fileName))
+    if (JudgeGameFileName(fileName, ".zri") != EGameFileName::Taken)
         return {};
-    const std::string name = fileName.substr(0, fileName.size() - 4);
-    return FitsGameList(name) ? name : std::string();
+    return fileName.substr(0, fileName.size() - 4);
 }

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 
-// True for a plain file name: not empty, no folder separators, no drive, not "." or "..", printable.
+// True for a plain file name, one that stays in its folder: not empty, no folder separators, no drive, not made of
+// dots alone, printable. Dots inside a name are ordinary ("Brand Hauptstr..zri").
 bool IsBareFileName(const std::string& name);
 
 // The longest name the game's scenario and saved-game lists hold: a scenario's file name without its ".zri", a
@@ -25,6 +26,23 @@ bool ShowsAsBlank(const std::string& text);
 // Whether a file name ends in ".zri", in any case.
 bool HasScenarioExtension(const std::string& fileName);
 
+// A scenario's file name as the game uses it as a path (the lobby's choice, the host's name, a saved game's header):
+// a plain file name (IsBareFileName) ending in ".zri", in any case, after a name that is not made of dots alone.
+bool IsScenarioFileName(const std::string& fileName);
+
+// Whether the game takes a file of the data folder by its name as one of a kind (".zri" scenarios, ".zra" area
+// maps), and if not, the first reason, in this order.
+enum class EGameFileName {
+    Taken,
+    OtherExtension, // the name does not end in the extension
+    NoName,         // nothing before the extension
+    LeavesFolder,   // a folder separator or a drive mark (/ \ :)
+    OnlyDots,       // the name before the extension is dots alone
+    Unshown,        // a character the game's text cannot show
+    TooLong,        // more than kListedNameMax characters before the extension, as shown
+};
+EGameFileName JudgeGameFileName(const std::string& fileName, const std::string& extension);
+
 // The name under which the game lists a scenario file ("Town" for "Town.zri", the extension in any case), or empty
-// when the game lists no file of that name: another extension, nothing before it, or a name too long to hold.
+// when JudgeGameFileName does not take it. Every name listed is an IsScenarioFileName with ".zri".
 std::string ScenarioListName(const std::string& fileName);

@@ -2,6 +2,7 @@
 // client's requests for the scenario's names and files.
 #include "game/app/Game.h"
 
+#include "core/util/FileNames.h"
 #include "game/app/FileTransfer.h"
 #include "game/app/SavedGame.h"
 #include "game/screens/briefing/BriefingIF.h"
@@ -34,16 +35,6 @@ int32_t I32(const uint8_t* p)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-bool EndsWithZri(const std::string& name)
-{
-    if (name.size() <= 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".zri";
 }
 
 } // namespace
@@ -318,7 +309,7 @@ bool CGame::RequestFilesFromHost()
         const std::string saved = platform::FileNameOfText(FieldString(packet.data() + 16, 64));
         const std::string scenario = platform::FileNameOfText(FieldString(packet.data() + 84, 64));
         // Names are used as paths here: bare names only.
-        if (!IsBareFileName(scenario) || !EndsWithZri(scenario) || (!noSavedGame && !IsValidSaveName(saved)))
+        if (!IsScenarioFileName(scenario) || (!noSavedGame && !IsValidSaveName(saved)))
             return JoinTrouble(EJoinTrouble::Refused,
                                "The host named its files \"" + scenario + "\" and \"" + saved + "\": refused");
         m_strScenarioName = scenario;

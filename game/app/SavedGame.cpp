@@ -51,12 +51,6 @@ bool ReadTerminated(CByteReader& in, size_t width, std::string& out)
 
 constexpr size_t kExtensionSize = 4; // ".zri"
 
-bool IsScenarioFileName(const std::string& name)
-{
-    CScenarioNames names;
-    return IsBareFileName(name) && name.find("..") == std::string::npos && DeriveScenarioNames(name, names);
-}
-
 // The file names a stored scenario name stands for: the Windows-1252 text it is written in, then the older UTF-8
 // form where that differs. A name as long as a shortened one is written (the whole did not fit) may lack its ".zri",
 // or end in ".zri" and still be shortened: it reads with ".zri" added as well.
@@ -233,8 +227,11 @@ bool WriteSaveHeader(CByteWriter& out, const CSaveHeader& header, std::string* w
     if (header.strVersion.size() >= kSaveVersionSize || HasNul(header.strVersion))
         return fail("the program's version \"" + header.strVersion + "\" is longer than a saved game can hold");
     const std::string shown = "\"" + platform::ShownFileName(header.strScenario) + "\"";
-    if (!HasScenarioExtension(header.strScenario) || HasNul(header.strScenario))
+    if (!HasScenarioExtension(header.strScenario))
         return fail("the scenario " + shown + " is not a scenario file (.zri)");
+    if (!IsScenarioFileName(header.strScenario))
+        return fail("the scenario's name " + shown +
+                    " names a folder or a drive (a \\, / or :, or dots alone), so a saved game cannot hold it");
     // The scenario's file name as the game's text, a byte a character; without its ".zri" when the whole name
     // does not fit (the lists take names of up to 49 characters without it): the reader adds it back.
     std::string scenario = platform::StoredFileName(header.strScenario);
@@ -242,6 +239,11 @@ bool WriteSaveHeader(CByteWriter& out, const CSaveHeader& header, std::string* w
         scenario.resize(scenario.size() - kExtensionSize);
     if (scenario.size() >= kSaveScenarioSize)
         return fail("the scenario's name " + shown + " is too long for a saved game");
+    // Only a header that reads back naming this scenario is written: a save that cannot be loaded is never made.
+    const std::vector<std::string> readings = ReadingsOfStored(scenario);
+    if (std::none_of(readings.begin(), readings.end(),
+                     [&](const std::string& reading) { return platform::SameFileName(reading, header.strScenario); }))
+        return fail("the scenario's name " + shown + " cannot be read back from a saved game");
     // The old writer padded the version with whatever followed it in memory: zeros here.
     out.WriteFixedString(header.strVersion, kSaveVersionSize);
     out.WriteFixedString(scenario, kSaveScenarioSize);

@@ -31,11 +31,13 @@ struct CSaveHeader {
 // The 66-byte header: version (12 bytes, zero padded), scenario file name (50 bytes, zero padded), IAP mark. The
 // scenario's name is stored as the game's text (platform::StoredFileName), without its ".zri" when the whole name
 // does not fit; the reader adds it back. False, with the reason in words a player understands, when the version
-// or the name does not fit even so, or the name is no ".zri" file.
+// or the name does not fit even so, the name is no scenario file (IsScenarioFileName), or the stored name would not
+// read back as that file.
 bool WriteSaveHeader(CByteWriter& out, const CSaveHeader& header, std::string* why = nullptr);
-// Reads and checks the header: terminated texts, a scenario name that reads as a ".zri" file name without folder
-// separators or "..". `strScenario` is the Windows-1252 reading; `aReadings` also holds the older UTF-8 one where
-// it differs, and for a long name ending in ".zri" the same with ".zri" added. False with a reason otherwise.
+// Reads and checks the header: terminated texts, a scenario name that reads as a scenario file name
+// (IsScenarioFileName: no folders, dots inside the name are ordinary). `strScenario` is the Windows-1252 reading;
+// `aReadings` also holds the older UTF-8 one where it differs, and for a long name ending in ".zri" the same with
+// ".zri" added. False with a reason otherwise.
 bool ReadSaveHeader(CByteReader& in, CSaveHeader& header, std::string* error = nullptr);
 // Makes `strScenario` the first reading that `known` takes (the save folder holds that file, or the host named it),
 // or the first reading when it takes none.

@@ -12,6 +12,7 @@
 #include "core/world/ScenarioData.h"
 #include "core/world/SpriteManager.h"
 #include "core/world/WorldContext.h"
+#include "core/util/FileNames.h"
 #include "game/app/FileTransfer.h"
 #include "game/app/Game.h"
 #include "game/app/ScenarioLoadRuntime.h"
@@ -289,13 +290,12 @@ bool CGame::PrepareQuickStart()
     m_uMode &= ~kModeFromSave;
     CScenarioNames chosen;
     if (!DeriveScenarioNames(m_pLobby->m_strChosenName, chosen)) {
-        // No scenario chosen: the first ".zri" of the base folder, by name.
+        // No scenario chosen: the first ".zri" of the base folder the lobby would list, by name.
         std::vector<std::string> found;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(m_strBasePath, ec)) {
-            CScenarioNames names;
             const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file(ec) && DeriveScenarioNames(name, names))
+            if (entry.is_regular_file(ec) && !ScenarioListName(name).empty())
                 found.push_back(name);
         }
         if (found.empty())

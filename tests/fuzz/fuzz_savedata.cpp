@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (header.aReadings.empty() || header.strScenario != header.aReadings.front())
         __builtin_trap();
     IsSaveNewer("1.0", header.strVersion);
-    // Each reading is one plain ".zri" file name, and a save of it is written and read back among its readings.
+    // Each reading is a scenario's file name that stays in its folder, and a save of it is written and read back
+    // among its readings.
     for (const std::string& reading : header.aReadings) {
-        if (!IsBareFileName(reading) || reading.find("..") != std::string::npos || !HasScenarioExtension(reading))
+        if (!IsScenarioFileName(reading) || !IsBareFileName(reading) || !HasScenarioExtension(reading))
             __builtin_trap();
         CSaveHeader chosen = header;
         ChooseSavedScenario(chosen, [&](const std::string& name) { return name == reading; });

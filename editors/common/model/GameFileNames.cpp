@@ -4,6 +4,7 @@
 #include "core/util/FileNames.h"
 #include "platform/system/Paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -31,24 +32,34 @@ std::string GameFileNameRefusal(const std::string& fileName, const CGameFileKind
 {
     const std::string extension = kind.extension;
     const std::string noun = kind.noun;
-    if (!HasFileExtension(fileName, extension))
+    const std::string name = fileName.substr(0, fileName.size() - std::min(fileName.size(), extension.size()));
+    std::string title;
+    platform::FileNameText(name, &title);
+    switch (JudgeGameFileName(fileName, extension)) {
+    case EGameFileName::OtherExtension:
         return std::string("The game ") + kind.takes + " only " + kind.files + " whose names end in \"" + extension +
                "\":\n" + platform::ShownFileName(fileName) + "\n\nSave the " + noun + " under a name that ends in \"" +
                extension + "\".";
-    const std::string name = fileName.substr(0, fileName.size() - extension.size());
-    std::string title;
-    const bool shown = platform::FileNameText(name, &title);
-    if (title.empty())
+    case EGameFileName::NoName:
         return std::string(kind.aFile) + " needs a name before its \"" + extension + "\".\n\nSave the " + noun +
                " under a name.";
-    if (!shown)
+    case EGameFileName::LeavesFolder:
+        return "\"" + title + "\" holds a \\, / or :, which mark folders and drives, so the game would not " +
+               kind.takeIt + ".\n\nSave the " + noun + " under a name without them.";
+    case EGameFileName::OnlyDots:
+        return "A name of only dots names a folder, not a file: the game would not " + std::string(kind.takeIt) +
+               ".\n\nSave the " + noun + " under a name with letters or digits.";
+    case EGameFileName::Unshown:
         return "The game cannot show every character of \"" + title +
                "\" (each '?' stands for one it lacks), so it would not " + kind.takeIt + ".\n\nSave the " + noun +
                " under a name of letters, digits and the signs of Western European languages.";
-    if (!FitsGameList(name))
+    case EGameFileName::TooLong:
         return std::string("The game ") + kind.takesOne + " only when its name has at most " +
                std::to_string(kListedNameMax) + " characters; \"" + title + "\" has " + std::to_string(title.size()) +
                ".\n\nSave the " + noun + " under a shorter name.";
+    case EGameFileName::Taken:
+        break;
+    }
     if (ShowsAsBlank(title))
         return "A name of only spaces shows as nothing: " + std::string(kind.blankShown) + ".\n\nSave the " + noun +
                " under a name with letters or digits.";

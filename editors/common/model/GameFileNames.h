@@ -19,8 +19,8 @@ struct CGameFileKind {
 extern const CGameFileKind kScenarioFile;
 extern const CGameFileKind kAreaMapFile;
 
-// Why the game would not take a file of that name (no folder): another extension, nothing before it, only spaces, a
-// character the game cannot show, more than kListedNameMax characters. Empty when it would.
+// Why the game would not take a file of that name (no folder), in the editors' words: what JudgeGameFileName refuses,
+// and a name of only spaces, which the lobby would show as nothing. Empty when it would.
 std::string GameFileNameRefusal(const std::string& fileName, const CGameFileKind& kind);
 
 // Why the game would not find a file saved at `path`: it looks only in the data folder itself, not in the folders in

@@ -55,7 +55,8 @@ std::string CTarnwickModel::NameInDataFolder(const std::string& path) const
     const fs::path file = fs::weakly_canonical(path, ec);
     const fs::path relative = file.lexically_relative(folder);
     const std::string name = relative.generic_string();
-    if (path.empty() || ec || relative.empty() || name == "." || name.rfind("..", 0) == 0) {
+    // Outside the folder only when the way there goes up: a name that begins with dots ("...dann Brand.zri") is in it.
+    if (path.empty() || ec || relative.empty() || name == "." || *relative.begin() == "..") {
         // The core reads a scenario's lists from beside it in the data folder.
         platform::ShowMessageBox("Scenarios are kept in the data folder:\n" +
                                      platform::ShownFileName(m_pWorld->GetDataFolder()) +

@@ -1,4 +1,5 @@
-// The name under which the game lists a scenario file: the one rule the lobby and the scenario editor share.
+// The name under which the game lists a scenario file and takes it as a path: the one rule the lobby, the scenario
+// editor and saved games share.
 #include "core/util/FileNames.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,49 @@ TEST(FileNamesTest, AScenarioIsListedByItsNameWithoutExtensionOfAtMostFortyNineC
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScenarioListName(c.file), c.listed) << c.file;
+}
+
+// Dots inside a name are ordinary; a name is refused as a path only where it could leave its folder: a separator,
+// a drive mark, dots alone. Every name the lobby lists is one the game takes as a path (saves, hosting).
+TEST(FileNamesTest, DotsInsideAScenarioNameAreOrdinary)
+{
+    const std::string endsInDots = std::string(47, 'w') + "..";
+    const struct {
+        std::string file;
+        std::string listed; // empty: the lobby passes over it
+        bool path;          // taken as a scenario's path
+    } cases[] = {
+        {"Brand Hauptstr..zri", "Brand Hauptstr.", true},
+        {"Warten... dann Brand.zri", "Warten... dann Brand", true},
+        {"...dann Brand.zri", "...dann Brand", true},
+        {"..Brand.zri", "..Brand", true},
+        {endsInDots + ".zri", endsInDots, true}, // 49 characters
+        {endsInDots + "..zri", "", true},        // 50: too long for the list, still no way out of the folder
+        {"\xC3\x9C"
+         "bung Fl\xC3\xBC"
+         "ssigkeit...zri",
+         "\xC3\x9C"
+         "bung Fl\xC3\xBC"
+         "ssigkeit..",
+         true},
+        {"..zri", "", false}, // "." before the extension
+        {"...zri", "", false},
+        {"....zri", "", false},
+        {"../Brand.zri", "", false},
+        {"Maps/Brand.zri", "", false},
+        {"..\\Brand.zri", "", false},
+        {"Lage\\Nord.zri", "", false},
+        {"C:Brand.zri", "", false},
+        {"Brand\nNord.zri", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(ScenarioListName(c.file), c.listed);
+        EXPECT_EQ(IsScenarioFileName(c.file), c.path);
+    }
+    for (const char* dots : {".", "..", "...", "...."})
+        EXPECT_FALSE(IsBareFileName(dots)) << dots;
+    EXPECT_TRUE(IsBareFileName("a...b"));
 }
 
 TEST(FileNamesTest, ASavedGameNameFitsTheListUpToFortyNineCharacters)

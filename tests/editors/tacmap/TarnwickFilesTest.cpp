@@ -233,6 +233,52 @@ TEST_F(TarnwickFiles, SaveAsRefusesANameTheGameCannotListBeforeWriting)
     SetPromptService(previous);
 }
 
+// A name with a folder or drive mark, or of dots alone before the ".zri", is refused with the reason before anything
+// is written; the scenario keeps its file and its unsaved edit.
+TEST_F(TarnwickFiles, SaveAsRefusesANameThatNamesAFolder)
+{
+    OpenDemo("files_folder_names");
+    ClickRow(Sprites()->Tiles(), TileRow(kWoods));
+    Click(At(4, 70));
+    Key(Qt::Key_Escape);
+    const std::vector<std::string> before = Entries(folder);
+    const std::string marks = "holds a \\, / or :, which mark folders and drives, so the game would not list the "
+                              "scenario.\n\nSave the scenario under a name without them.";
+    const std::string dots = "A name of only dots names a folder, not a file: the game would not list the scenario.\n\n"
+                             "Save the scenario under a name with letters or digits.";
+    const struct {
+        std::string name;
+        std::string box;
+    } cases[] = {
+        {"Lage: Nord.zri", "\"Lage: Nord\" " + marks},
+        {"Lage\\Nord.zri", "\"Lage\\Nord\" " + marks},
+        {"...zri", dots},
+        {"..zri", dots},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.ExpectSaveFile((folder / c.name).string()).ExpectMessage(c.box);
+        ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+        EXPECT_EQ(Entries(folder), before);
+        EXPECT_EQ(app->Model().GetPathName(), (folder / "Millbrook.zri").string());
+        EXPECT_TRUE(app->Model().IsModified());
+        EXPECT_FALSE(app->Model().LastSaveOK());
+    }
+}
+
+// A name that begins with dots is a file in the data folder, not a way out of it: saved, and opened again.
+TEST_F(TarnwickFiles, ANameBeginningWithDotsIsInTheDataFolder)
+{
+    OpenDemo("files_leading_dots");
+    SaveAs("...dann Brand.zri");
+    EXPECT_TRUE(app->Model().LastSaveOK());
+    EXPECT_EQ(Caption(), "...dann Brand - Tarnwick");
+    EXPECT_TRUE(fs::exists(folder / "...dann Brand.csv"));
+    Open(folder / "Millbrook.zri");
+    Open(folder / "...dann Brand.zri");
+    EXPECT_EQ(app->Model().GetPathName(), (folder / "...dann Brand.zri").string());
+}
+
 // Closing a modified scenario that has no file: Yes asks for one, and a name the game cannot list is refused, so
 // the program stays open with the edit.
 TEST_F(TarnwickFiles, SavingAnUntitledScenarioRefusesANameTheGameCannotList)

@@ -156,4 +156,30 @@ TEST_F(TarnwickNames, SaveAsShowsAndCountsANameAsTyped)
     EXPECT_EQ(frame->windowTitle(), longest + " - Tarnwick");
 }
 
+// Dots inside a name are ordinary: a title ending in a full stop and one with an ellipsis are saved under the name
+// typed, and each opens again.
+TEST_F(TarnwickNames, SaveAsTakesNamesWithDotsInside)
+{
+    OpenWithRealDialogs("names_dots");
+    Edit();
+    CModalAnswers answers;
+    for (const std::string name : {"Brand Hauptstr.", "Warten... dann Brand"}) {
+        SCOPED_TRACE(name);
+        answers.Then([&](QDialog& d) { TypeFileName(d, QString::fromStdString(name + ".zri")); });
+        ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+        EXPECT_TRUE(app->Model().LastSaveOK());
+        EXPECT_EQ(FromQString(frame->windowTitle()), name + " - Tarnwick");
+        EXPECT_TRUE(fs::exists(folder / (name + ".zri")));
+        EXPECT_TRUE(fs::exists(folder / (name + ".csv")));
+        EXPECT_FALSE(app->Model().IsModified());
+    }
+    for (const std::string name : {"Brand Hauptstr.", "Warten... dann Brand"}) {
+        SCOPED_TRACE(name);
+        answers.Then([&](QDialog& d) { TypeFileName(d, QString::fromStdString(name + ".zri")); });
+        ASSERT_TRUE(Trigger(frame->FileMenu(), "&Open"));
+        EXPECT_EQ(app->Model().GetPathName(), (folder / (name + ".zri")).string());
+        EXPECT_EQ(app->World().GetMap()->GetTileIndex(70, 4), kWoods);
+    }
+}
+
 } // namespace

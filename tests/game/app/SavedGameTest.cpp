@@ -167,8 +167,9 @@ TEST(SaveHeaderTest, BadFieldsAreRefused)
         return w.Data();
     };
     std::vector<std::vector<uint8_t>> bad = {
-        header("1.0", "../Millbrook.zri"), header("1.0", "a/b.zri"),    header("1.0", "a\\b.zri"),
+        header("1.0", "../Millbrook.zri"), header("1.0", "a/b.zri"),         header("1.0", "a\\b.zri"),
         header("1.0", "Millbrook.txt"),    std::vector<uint8_t>(30, 0), // cut short
+        header("1.0", "...zri"),           header("1.0", "C:Millbrook.zri"),
     };
     bad.push_back(header("1.0", std::string(45, 'a'))); // too short to have left its ".zri" out
     std::vector<uint8_t> unterminated = header("1.0", "Millbrook.zri");
@@ -298,9 +299,9 @@ TEST_F(SavedGameTest, RoundTripRestoresEveryBlock)
 }
 
 // A game of every scenario the lobby lists is saved in play and loaded back into play as it was, and goes on as the
-// game that never stopped: names of 45, 46 and 49 characters, with letters past ASCII and without, and names whose
-// letters in the game's text are also the UTF-8 of others. A save as earlier versions wrote it (the system's UTF-8
-// name, whole) loads as well.
+// game that never stopped: names of 45, 46 and 49 characters, with letters past ASCII and without, names whose
+// letters in the game's text are also the UTF-8 of others, and names with dots inside. A save as earlier versions wrote
+// it (the system's UTF-8 name, whole) loads as well.
 TEST_F(SavedGameTest, AGameOfEveryListedScenarioIsSavedAndLoadedBack)
 {
     const std::string e = "\xC3\x89", dash = "\xE2\x80\x93"; // "É", "–"
@@ -318,6 +319,11 @@ TEST_F(SavedGameTest, AGameOfEveryListedScenarioIsSavedAndLoadedBack)
         "CAF" + e + dash + "Brand",
         "Hafen \xC3\x9C"
         "bung Nord",
+        // Dots inside a name: a title ending in a full stop, an ellipsis, dots in front, 49 characters with two.
+        "Brand Hauptstr.",
+        "Warten... dann Brand",
+        "...dann Brand",
+        std::string(47, 'w') + "..",
     };
     for (const std::string& name : names)
         for (const char* extension : {".zri", ".zra", ".csv"})
@@ -371,6 +377,36 @@ TEST_F(SavedGameTest, AGameOfEveryListedScenarioIsSavedAndLoadedBack)
         }
     }
     EXPECT_EQ(MPlayIF::ListSavedGames(m_dir.string()).size(), names.size());
+}
+
+// A game of a scenario whose name a saved game could not give back (one the lobby passes over, started by its file
+// name) is not saved: the player is told why, and no save appears for the lobby and the save dialog to refuse later.
+TEST_F(SavedGameTest, ASaveThatCannotBeReadBackIsNeverToldAsSaved)
+{
+    const std::string name = "Lage: Nord";
+    for (const char* extension : {".zri", ".zra", ".csv"})
+        fs::copy_file(m_dir / (std::string("Millbrook") + extension), m_dir / (name + extension));
+    demo_game::CDemoGame run(m_dir);
+    ASSERT_TRUE(run.LoadScenario(name + ".zri"));
+    run.Step();
+    Listen();
+    run.Game().m_fnLogObserver = m_run->Game().m_fnLogObserver;
+    EXPECT_FALSE(run.Game().SaveGame("Nord"));
+    EXPECT_EQ(Told(), "The game could not be saved: the scenario's name \"Lage: Nord.zri\" names a folder or a drive "
+                      "(a \\, / or :, or dots alone), so a saved game cannot hold it.\n");
+    EXPECT_TRUE(MPlayIF::ListSavedGames(m_dir.string()).empty());
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(m_dir / "Saves" / "Nord", ec));
+    EXPECT_TRUE(fs::is_empty(m_dir / "Saves", ec)); // nothing half-made left either
+
+    // The writer refuses each name the reader would refuse.
+    for (const std::string refused : {"...zri", "C:Brand.zri", "Lage\\Nord.zri", "../Brand.zri"}) {
+        CByteWriter out;
+        std::string why;
+        EXPECT_FALSE(WriteSaveHeader(out, {"1.0", refused, 0}, &why)) << refused;
+        EXPECT_NE(why.find("so a saved game cannot hold it"), std::string::npos) << why;
+        EXPECT_EQ(out.Size(), 0u);
+    }
 }
 
 // A name taken in "Saves" by something that is no save (a file, a folder of the player's own, a link) is refused

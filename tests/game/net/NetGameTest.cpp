@@ -38,7 +38,10 @@ namespace {
 
 using namespace netgame;
 
-class NetGameTest : public NetGameFixture {};
+class NetGameTest : public NetGameFixture {
+protected:
+    void HostAndJoinSaveOf(const std::string& scenario);
+};
 
 TEST_F(NetGameTest, ThreePlayersJoinShareTheRolesStartTogetherAndChatOnceEach)
 {
@@ -438,14 +441,10 @@ TEST_F(NetGameTest, AResumedGamesLogInPlayIsTheSavesAsItsFileHoldsIt)
     }
 }
 
-// A saved game of a scenario whose name is as long as the lobby lists (49 characters, so stored without its ".zri")
-// and holds letters whose bytes in the game's text are also the UTF-8 of another letter is hosted and joined: the
-// client reads the host's header and loads the same scenario at the same state.
-TEST_F(NetGameTest, ASavedGameOfALongAccentedScenarioIsHostedAndJoined)
+// A saved game of `scenario` (its name without ".zri") is hosted and joined: the client reads the host's header and
+// loads the same scenario at the same state.
+void NetGameTest::HostAndJoinSaveOf(const std::string& scenario)
 {
-    const std::string scenario = "CAF\xC3\x89\xE2\x80\x93"
-                                 "Brand " +
-                                 std::string(38, 'x'); // "CAFÉ–Brand xxx...": 49 characters
     Player& host = ResumingHost(SavedDemo("Long", 4, scenario));
     Player& ann = Join("Ann");
     ASSERT_TRUE(ann.G().m_pSession) << ann.G().m_pLobby->m_strNotice;
@@ -465,4 +464,19 @@ TEST_F(NetGameTest, ASavedGameOfALongAccentedScenarioIsHostedAndJoined)
     EXPECT_FALSE(squads(host).empty());
     EXPECT_EQ(squads(ann), squads(host));
     ASSERT_TRUE(IntoPlay());
+}
+
+// A name as long as the lobby lists (49 characters, so stored without its ".zri") that holds letters whose bytes in
+// the game's text are also the UTF-8 of another letter.
+TEST_F(NetGameTest, ASavedGameOfALongAccentedScenarioIsHostedAndJoined)
+{
+    HostAndJoinSaveOf("CAF\xC3\x89\xE2\x80\x93"
+                      "Brand " +
+                      std::string(38, 'x')); // "CAFÉ–Brand xxx...": 49 characters
+}
+
+// Dots inside the name: an ellipsis, and a full stop before the ".zri".
+TEST_F(NetGameTest, ASavedGameOfAScenarioWithDotsInItsNameIsHostedAndJoined)
+{
+    HostAndJoinSaveOf("Warten... dann Brand Hauptstr.");
 }
