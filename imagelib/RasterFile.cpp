@@ -210,11 +210,19 @@ bool CRasterMemFile::Alloc(uint64_t length)
         return true;
     // Positions are signed 32-bit: a stream never grows past that.
     constexpr uint64_t kLimit = uint64_t(INT32_MAX) + 1;
-    uint64_t capacity = (length & ~uint64_t(0xFFF)) + 4096;
-    if (capacity > kLimit)
+    const uint64_t needed = (length & ~uint64_t(0xFFF)) + 4096;
+    if (needed > kLimit)
         return false;
-    // At least twice the old capacity, so a stream written piece by piece is copied a bounded number of times.
-    capacity = std::max(capacity, std::min(uint64_t(m_Edge) * 2, kLimit));
+    // At least twice the old capacity, so a stream written piece by piece is copied a bounded number of times;
+    // when twice cannot be had (a capped address space), what is needed may still be.
+    const uint64_t doubled = std::max(needed, std::min(uint64_t(m_Edge) * 2, kLimit));
+    if (Relocate(doubled))
+        return true;
+    return doubled > needed && Relocate(needed);
+}
+
+bool CRasterMemFile::Relocate(uint64_t capacity)
+{
     uint8_t* block;
     if (m_pBuffer && m_bFreeOnClose) {
         block = static_cast<uint8_t*>(std::realloc(m_pBuffer, capacity));
@@ -292,10 +300,9 @@ bool CRasterMemFile::Seek(int32_t offset, int32_t origin)
     default:
         return false;
     }
-    int64_t pos = base + offset;
-    if (pos < 0)
-        pos = 0;
-    if (pos > INT32_MAX)
+    // As fseek: a place before the start fails and leaves the position where it was.
+    const int64_t pos = base + offset;
+    if (pos < 0 || pos > INT32_MAX)
         return false;
     m_Position = static_cast<int32_t>(pos);
     return true;

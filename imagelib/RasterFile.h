@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-// Abstract stream every codec reads and writes through. Origins of Seek: 0 start, 1 current, 2 end.
+// Abstract stream every codec reads and writes through. Origins of Seek: 0 start, 1 current, 2 end; as with fseek, a
+// place before the start fails and leaves the position as it was, and one past the end may be taken.
 class CRasterFile {
 public:
     CRasterFile() = default;
@@ -91,8 +92,11 @@ public:
     int32_t GetC() override;
 
 protected:
-    // Grows the block to hold at least `length` bytes, in whole 4096-byte steps; false when memory ran out.
+    // Grows the block to hold at least `length` bytes: to twice its capacity, or to the whole 4096-byte steps that
+    // hold `length` when that is more or when twice cannot be had; false when not even that can.
     bool Alloc(uint64_t length);
+    // Puts the stream in a block of `capacity` bytes; false (all as it was) when memory ran out.
+    bool Relocate(uint64_t capacity);
     void Free();
     // Makes room for `count` bytes at the position and zeroes any gap behind the data; false leaves all as it was.
     bool Reserve(uint64_t count);

@@ -3,14 +3,18 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace {
+// The receive loop and the position writer both print: whole lines, one at a time.
+std::mutex g_consoleLock;
 RelayConsoleSink g_sink;
-}
+} // namespace
 
 void SetRelayConsoleSink(RelayConsoleSink sink)
 {
+    std::lock_guard<std::mutex> lock(g_consoleLock);
     g_sink = std::move(sink);
 }
 
@@ -29,6 +33,7 @@ void RelayPrintf(const char* format, ...)
         text.resize(static_cast<size_t>(n));
     }
     va_end(args);
+    std::lock_guard<std::mutex> lock(g_consoleLock);
     if (g_sink) {
         g_sink(text);
     } else {

@@ -1,10 +1,18 @@
-// The position file's writer thread and its hand-over of the newest position.
+// The position file's writer thread: the hand-over of the newest position and the tries after a failed write.
 #include "relay/model/PositionWriter.h"
 
+#include "platform/system/Clock.h"
+#include "relay/model/Console.h"
 #include "relay/model/Relay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
+
+namespace {
+// While a test drives the clock it may jump past a try: the wait then looks at it this often.
+constexpr uint32_t kDrivenPollMs = 5;
+} // namespace
 
 CPositionWriter::CPositionWriter(std::string path) : m_strPath(std::move(path))
 {
@@ -32,7 +40,8 @@ void CPositionWriter::Hand(float x, float y)
 bool CPositionWriter::WaitDone(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_cvDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_bPending && !m_bWriting; });
+    return m_cvDone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [this] { return !m_bWriting && (!m_bPending || m_bFailing); });
 }
 
 void CPositionWriter::Finish()
@@ -46,32 +55,54 @@ void CPositionWriter::Finish()
         m_thread.join();
 }
 
-bool CPositionWriter::TakeNewFailure()
+bool CPositionWriter::WaitForWork(std::unique_lock<std::mutex>& lock)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return std::exchange(m_bFailureToTell, false);
+    for (;;) {
+        if (m_bEnd)
+            return m_bPending; // one last try of what is not written yet
+        if (m_bPending && !m_bFailing)
+            return true;
+        if (!m_bFailing) {
+            m_cvWork.wait(lock, [this] { return m_bPending || m_bEnd; });
+            continue;
+        }
+        const uint32_t waited = platform::GetTickCount() - m_nTriedAt;
+        if (waited >= kWriteRetryMs)
+            return true;
+        uint32_t waitMs = kWriteRetryMs - waited;
+        if (platform::IsClockDriven())
+            waitMs = std::min(waitMs, kDrivenPollMs);
+        m_cvWork.wait_for(lock, std::chrono::milliseconds(waitMs));
+    }
 }
 
 void CPositionWriter::Run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_cvWork.wait(lock, [this] { return m_bPending || m_bEnd; });
-        if (!m_bPending)
-            break;
+    while (WaitForWork(lock)) {
         const float x = m_fX;
         const float y = m_fY;
+        const bool wasFailing = m_bFailing;
+        // The next try is counted from the start of this one, so a write that stalled before it failed is tried
+        // again at once.
+        const uint32_t startedAt = platform::GetTickCount();
         m_bPending = false;
         m_bWriting = true;
         lock.unlock();
         const bool written = WritePositionFile(m_strPath, x, y);
+        // Told as it fails, from this thread: the receive loop may not pass again for a long time.
+        if (!written && !wasFailing)
+            RelayPrintf("Cannot write %s\n", m_strPath.c_str());
         lock.lock();
         m_bWriting = false;
-        if (!written && !m_bFailing)
-            m_bFailureToTell = true;
         m_bFailing = !written;
-        if (!m_bPending)
-            m_cvDone.notify_all();
+        if (!written) {
+            m_nTriedAt = startedAt;
+            m_bPending = true; // unless a newer position was handed meanwhile, this one is tried again
+        }
+        m_cvDone.notify_all();
+        if (!written && m_bEnd)
+            break; // the last try on the way out
     }
     m_cvDone.notify_all();
 }

@@ -56,13 +56,6 @@ void TakeAndPrint(CRelayState& state, int result)
     RelayPrintf("XPos: %f YPos: %f \n", double(state.lastX), double(state.lastY));
 }
 
-// Prints once that the file cannot be written, when the writer newly met a failure.
-void ReportWriteFailure(CPositionWriter& writer)
-{
-    if (writer.TakeNewFailure())
-        RelayPrintf("Cannot write %s\n", writer.Path().c_str());
-}
-
 } // namespace
 
 void RelayPass(CRelayState& state, const RelayReceive& receive, CPositionWriter& writer)
@@ -77,8 +70,8 @@ void RelayPass(CRelayState& state, const RelayReceive& receive, CPositionWriter&
     }
     // A write here stalled the receive with the disk: while a frozen folder held it, the receive buffer filled,
     // the kernel dropped the newest datagrams and the file stayed on an older position after the thaw.
+    // A failure is told by the writer as it fails: looked for here, it was told only at the next datagram.
     writer.Hand(state.lastX, state.lastY);
-    ReportWriteFailure(writer);
 }
 
 int RunRelay(CRelayState& state, const RelayReceive& receive, CPositionWriter& writer,
@@ -87,7 +80,6 @@ int RunRelay(CRelayState& state, const RelayReceive& receive, CPositionWriter& w
     while (!(stop && stop()))
         RelayPass(state, receive, writer);
     writer.Finish();
-    ReportWriteFailure(writer);
     return 0;
 }
 

@@ -45,7 +45,7 @@ bool WritePositionFile(const std::string& path, float x, float y);
 
 // One pass of the loop: receive (result 0 without a receiver), take and print; take and print the datagrams
 // that are waiting behind it too; then hand the newest position to the writer, which rewrites the file on its
-// own thread, and print a write failure it newly met.
+// own thread (and tells and retries a failed write there).
 void RelayPass(CRelayState& state, const RelayReceive& receive, CPositionWriter& writer);
 
 // Runs passes until `stop` says so (an empty hook never stops), then finishes the writer: the file is left

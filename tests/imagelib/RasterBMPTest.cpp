@@ -489,3 +489,38 @@ TEST(RasterBMP, EncoderChecksItsWrites)
     EXPECT_FALSE(img.Encode(&closed, RASTER_FORMAT_BMP));
     EXPECT_STREQ(img.GetLastError(), "write error");
 }
+
+TEST(RasterBMP, AHugePixelOffsetDecodesFromMemoryAsFromAFile)
+{
+    // An offset of 2 GiB or more puts the pixels before the start of the stream: the seek fails in a file and
+    // in memory alike, and both read on from where they stand.
+    std::vector<uint8_t> pixels(16);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 13);
+    CRaster pattern = MakePattern(3, 3, 24);
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> pictures = {
+        {"8-bit", PaletteFile(4, 4, 8, 0, pixels, 256)},
+        {"8-bit run-length", PaletteFile(4, 4, 8, 1, {4, 9, 4, 10, 4, 11, 4, 12, 0, 1}, 256)},
+        {"24-bit", EncodeBmp(pattern)},
+    };
+    for (const auto& [name, good] : pictures) {
+        for (uint32_t offset : {0x80000000u, 0x80000036u, 0xC0000000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << name << ", offset " << std::hex << offset);
+            std::vector<uint8_t> bytes = good;
+            rasterbytes::Put32(&bytes[10], offset);
+            CRaster fromMemory;
+            const bool memoryRead = DecodeBytes(fromMemory, bytes);
+            FILE* fp = std::tmpfile();
+            ASSERT_NE(fp, nullptr);
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), fp), bytes.size());
+            std::rewind(fp);
+            CRaster fromFile;
+            EXPECT_EQ(fromFile.Decode(fp, RASTER_FORMAT_BMP), memoryRead);
+            std::fclose(fp);
+            EXPECT_STREQ(fromMemory.GetLastError(), fromFile.GetLastError());
+            if (memoryRead && fromFile.IsValid()) {
+                EXPECT_EQ(ComparePixels(fromMemory, fromFile), "");
+            }
+        }
+    }
+}

@@ -6,9 +6,21 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZR_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZR_TEST_SANITIZED 1
+#endif
+#endif
 
 static_assert(!std::is_copy_constructible_v<CRasterMemFile> && std::is_move_constructible_v<CRasterMemFile>);
 static_assert(!std::is_copy_constructible_v<CRasterIOFile> && std::is_move_constructible_v<CRasterIOFile>);
@@ -68,6 +80,73 @@ TEST(RasterMemFile, GrowsInWholeStepsThatAtLeastDouble)
     EXPECT_EQ(f.GetBuffer(false)[9999], static_cast<uint8_t>(9999));
 }
 
+namespace {
+
+// What the growth under a capped address space found; the exit code of the child that tries it.
+enum GrowthOutcome { kGrew = 0, kNoSetup, kNoCap, kCapLetTwiceThrough, kWriteFailed, kWrongBytes };
+
+// Fills a stream to its capacity C, caps the address space at what is in use plus C/2 and 16 MiB, then writes
+// C/2 more: twice C cannot be had there, what is needed can.
+GrowthOutcome GrowUnderCappedAddressSpace()
+{
+    CRasterMemFile f;
+    if (!f.Open())
+        return kNoSetup;
+    std::vector<uint8_t> chunk(1u << 20);
+    for (uint32_t n = 0; f.Size() < (64 << 20); ++n) {
+        std::fill(chunk.begin(), chunk.end(), static_cast<uint8_t>(n));
+        if (f.Write(chunk.data(), 1, static_cast<uint32_t>(chunk.size())) != chunk.size())
+            return kNoSetup;
+    }
+    const uint32_t capacity = f.Capacity();
+    std::vector<uint8_t> rest(capacity - static_cast<uint32_t>(f.Size()), 0x5A);
+    if (!rest.empty() && f.Write(rest.data(), 1, static_cast<uint32_t>(rest.size())) != rest.size())
+        return kNoSetup;
+    std::vector<uint8_t> more(capacity / 2, 0xC3);
+
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t inUse = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit cap{inUse + capacity / 2 + (16u << 20), inUse + capacity / 2 + (16u << 20)};
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &cap) != 0)
+        return kNoCap;
+    if (void* twice = std::malloc(capacity)) {
+        std::free(twice);
+        return kCapLetTwiceThrough;
+    }
+    if (f.Write(more.data(), 1, static_cast<uint32_t>(more.size())) != more.size())
+        return kWriteFailed;
+    const uint8_t* data = f.Data();
+    const uint32_t end = capacity + static_cast<uint32_t>(more.size());
+    if (f.Size() != static_cast<int32_t>(end) || f.Capacity() >= 2 * capacity || data[0] != 0 ||
+        data[(3u << 20) + 7] != 3 || data[capacity - 1] != (rest.empty() ? 63 : 0x5A) || data[capacity] != 0xC3 ||
+        data[end - 1] != 0xC3)
+        return kWrongBytes;
+    return kGrew;
+}
+
+} // namespace
+
+TEST(RasterMemFile, GrowsByWhatIsNeededWhenTwiceCannotBeHad)
+{
+#ifdef ZR_TEST_SANITIZED
+    GTEST_SKIP() << "a sanitizer's allocator takes address space of its own";
+#endif
+    // A 96 MiB stream under an address-space cap: doubling its 64 MiB asked for 128 and failed.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(GrowUnderCappedAddressSpace());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended on signal " << WTERMSIG(status);
+    const int outcome = WEXITSTATUS(status);
+    if (outcome == kNoCap || outcome == kCapLetTwiceThrough)
+        GTEST_SKIP() << "the address space cannot be capped here (" << outcome << ")";
+    EXPECT_NE(outcome, kWriteFailed) << "the write failed where the memory it needs was there";
+    EXPECT_EQ(outcome, kGrew);
+}
+
 TEST(RasterMemFile, OverwriteKeepsDataSize)
 {
     CRasterMemFile f;
@@ -81,21 +160,44 @@ TEST(RasterMemFile, OverwriteKeepsDataSize)
     EXPECT_EQ(f.Tell(), 12);
 }
 
-TEST(RasterMemFile, SeeksClampBelowAndRefuseBadOrigin)
+TEST(RasterMemFile, SeeksAnswerAsAFilesDo)
 {
-    CRasterMemFile f;
-    ASSERT_TRUE(f.Open());
-    uint8_t b[20] = {};
-    f.Write(b, 1, 20);
-    EXPECT_TRUE(f.Seek(-5, SEEK_SET));
-    EXPECT_EQ(f.Tell(), 0);
-    EXPECT_TRUE(f.Seek(7, SEEK_CUR));
-    EXPECT_FALSE(f.Seek(1, 3));
-    EXPECT_EQ(f.Tell(), 7);
-    EXPECT_TRUE(f.Seek(-4, SEEK_END));
-    EXPECT_EQ(f.Tell(), 16);
-    EXPECT_FALSE(f.Seek(INT32_MAX, SEEK_END)); // past what a position can hold
-    EXPECT_EQ(f.Tell(), 16);
+    // The same 20 bytes in a file and in memory, the same seek from the same place: the same answer, position
+    // and next byte. A place before the start fails and moves nothing; one past the end is taken.
+    std::vector<uint8_t> bytes(20);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(0x40 + i);
+    struct Case {
+        int32_t from; // where the stream stands before the seek
+        int32_t offset;
+        int32_t origin;
+    } cases[] = {
+        {5, -1, SEEK_SET},  {5, INT32_MIN, SEEK_SET}, {5, 0, SEEK_SET},         {5, 19, SEEK_SET},
+        {5, 25, SEEK_SET},  {5, INT32_MAX, SEEK_SET}, {5, -6, SEEK_CUR},        {5, -5, SEEK_CUR},
+        {5, 7, SEEK_CUR},   {5, 40, SEEK_CUR},        {5, INT32_MIN, SEEK_CUR}, {5, -21, SEEK_END},
+        {5, -20, SEEK_END}, {5, -4, SEEK_END},        {5, 3, SEEK_END},         {5, INT32_MIN, SEEK_END},
+        {0, -1, SEEK_CUR},  {30, -31, SEEK_CUR},      {30, -30, SEEK_CUR},      {5, 1, 3},
+        {5, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << ": " << c.offset << ", origin " << c.origin);
+        FILE* fp = std::tmpfile();
+        ASSERT_NE(fp, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), fp), bytes.size());
+        CRasterIOFile file(fp);
+        CRasterMemFile mem(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        ASSERT_TRUE(file.Seek(c.from, SEEK_SET));
+        ASSERT_TRUE(mem.Seek(c.from, SEEK_SET));
+        EXPECT_EQ(mem.Seek(c.offset, c.origin), file.Seek(c.offset, c.origin));
+        EXPECT_EQ(mem.Tell(), file.Tell());
+        EXPECT_EQ(mem.GetC(), file.GetC());
+        std::fclose(fp);
+    }
+    // Past what a position can hold: a file's fseek takes it, memory refuses and stays.
+    CRasterMemFile mem(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ASSERT_TRUE(mem.Seek(16, SEEK_SET));
+    EXPECT_FALSE(mem.Seek(INT32_MAX, SEEK_END));
+    EXPECT_EQ(mem.Tell(), 16);
 }
 
 TEST(RasterMemFile, WriteAfterSeekPastEndZeroesTheGap)
@@ -254,9 +356,10 @@ TEST(RasterMemFile, MatchesModelOverRandomOperations)
         } else if (op == 2) {
             int origin = static_cast<int>(rng() % 3);
             int32_t off = static_cast<int32_t>(rng() % 400) - 150;
-            ASSERT_TRUE(f.Seek(off, origin));
             int64_t base = origin == 0 ? 0 : origin == 1 ? pos : static_cast<int64_t>(model.size());
-            pos = std::max<int64_t>(0, base + off);
+            ASSERT_EQ(f.Seek(off, origin), base + off >= 0);
+            if (base + off >= 0)
+                pos = base + off;
         } else if (op == 3) {
             uint32_t size = 1 + rng() % 4, count = rng() % 50;
             std::vector<uint8_t> out(size * count + 1);

@@ -13,7 +13,10 @@ namespace fs = std::filesystem;
 
 void RelayTest::SetUp()
 {
-    SetRelayConsoleSink([this](const std::string& text) { m_console += text; });
+    SetRelayConsoleSink([this](const std::string& text) {
+        std::lock_guard<std::mutex> lock(m_consoleLock);
+        m_console += text;
+    });
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_folder = fs::temp_directory_path() / ("zr_relay_" + std::string(info->test_suite_name()) + "_" + info->name() +
                                             "_" + std::to_string(getpid()));

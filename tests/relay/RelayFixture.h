@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,23 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string Console() const { return m_console; }
-    void ClearConsole() { m_console.clear(); }
+    // The console is printed to by the receive loop and the position writer's thread.
+    std::string Console() const
+    {
+        std::lock_guard<std::mutex> lock(m_consoleLock);
+        return m_console;
+    }
+    void ClearConsole()
+    {
+        std::lock_guard<std::mutex> lock(m_consoleLock);
+        m_console.clear();
+    }
     std::string Folder() const { return m_folder.string(); }
     std::string PathIn(const std::string& name) const { return (m_folder / name).string(); }
     void WriteText(const std::string& name, const std::string& text) const;
 
 private:
+    mutable std::mutex m_consoleLock;
     std::string m_console;
     std::filesystem::path m_folder;
 };
