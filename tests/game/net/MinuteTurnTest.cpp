@@ -83,8 +83,6 @@ TEST_F(MinuteTurnTest, EveryMachineStampsWhatAMinutesTurnFiresWithTheHostsTime)
     Player& ann = Join("Ann");
     ASSERT_TRUE(ann.G().m_pSession);
     ASSERT_TRUE(IntoPlay());
-    for (Player* p : {&host, &ann})
-        p->game->m_bShowHidden = true;
     CScoring& hostClock = host.game->m_pRules->m_scoring;
     CScoring& annClock = ann.game->m_pRules->m_scoring;
 
