@@ -228,6 +228,8 @@ public:
     // Game messages.
     void PostGameMessage(uint16_t id, const void* payload, size_t length);
     void PostGameSignal(uint16_t id);
+    // Message 30: the scoring clock's state, from the authority to its clients.
+    void PostClockState();
     // Takes what the session queued, at most kPollMostEntries entries or kPollMostMs milliseconds' work; the
     // rest waits, in order, for the next poll.
     static constexpr size_t kPollMostEntries = 256;

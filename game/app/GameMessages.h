@@ -7,7 +7,8 @@
 #include <vector>
 
 enum EGameMessage : uint16_t {
-    kGmClockState = 30,        // the scoring clock's 32-byte state, from the authority every 500 ms
+    kGmClockState = 30,        // the scoring clock's 32-byte state, from the authority every 500 ms and, on a
+                               // minute's turn, once more before what the minute fires
     kGmSquadOrder = 31,        // order record of a scenario squad
     kGmPlayerRoles = 32,       // one player's role flags
     kGmRoleTable = 33,         // the 24 role-flag words

@@ -227,10 +227,15 @@ void CGame::AuthorityStep()
     ++m_stats.nAuthoritySteps;
     // The scoring clock's game step: clock and costs, hazard spread, the squads' work and synchronisation.
     m_pRules->GameStep();
-    m_aClockState = m_pRules->m_scoring.GetClockState();
-    PostGameMessage(kGmClockState, m_aClockState.data(), m_aClockState.size());
+    PostClockState();
     if (m_pEOCUnitData && m_pEOCUnitData->Tick(GetTimeOfDay()))
         PostGameMessage(kGmUnitUpdate, m_pEOCUnitData->UpdateRecord().data(), kUnitUpdateSize);
+}
+
+void CGame::PostClockState()
+{
+    m_aClockState = m_pRules->m_scoring.GetClockState();
+    PostGameMessage(kGmClockState, m_aClockState.data(), m_aClockState.size());
 }
 
 void CGame::MovementStep(uint32_t now)

@@ -253,10 +253,14 @@ public:
     CRulesScoringHost(CGame& game, CRulesGame& rules) : m_game(game), m_rules(rules) {}
 
     // The game's time of day follows the clock before the engine hears of the minute, so what the minute fires is
-    // logged with it (it used to be stamped with the minute before).
+    // logged with it (it used to be stamped with the minute before). A networked host sends its clients the new
+    // clock first too: each machine stamps what it is told with its own time of day, and the step's own clock
+    // message came after the minute's events, which the clients stamped a minute early.
     void NotifyMinute(int32_t time) override
     {
         m_game.m_nTimeOfDay = time;
+        if (m_game.m_bAuthority && m_game.m_pSession)
+            m_game.PostClockState();
         m_rules.m_engine.Notify(kNotifyMinute, nullptr, time, 0, -1);
     }
 
