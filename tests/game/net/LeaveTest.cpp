@@ -62,7 +62,7 @@ protected:
                 g_pGame = calling;
                 if (!going || m_clock->Now() - start > clockMs)
                     return true;
-                if (LeaveWaitsForTheClock(*p.G().m_pSession, link)) {
+                if (p.G().m_pSession && LeaveWaitsForTheClock(*p.G().m_pSession, link)) {
                     m_clock->Advance(stepMs);
                     p.G().m_pSession->NudgeConnections();
                 }
