@@ -39,9 +39,17 @@ protected:
         ASSERT_TRUE(p.G().m_pMessageBox->m_bShown);
         ClickAt(p, CMessageBox::kPanelX + 240, CMessageBox::kPanelY + 165);
     }
-    // Ticks every game on the clock, moved `stepMs` at a time, until `p`'s tick says its program may end, which then
-    // does; false when that takes more than `clockMs`.
-    bool UntilGone(Player& p, uint32_t clockMs, uint32_t stepMs = 20)
+    // How the leaver's link stands while it leaves.
+    enum class ELink {
+        Flows,  // everything sent arrives: the leave waits on the clock only while its lines keep their pace
+        Stalled // nothing arrives: the leave waits out its bounds on the clock
+    };
+    // Ticks every game until `p`'s tick says its program may end, which then does; false when the leave takes more
+    // than `clockMs` of the clock, or two minutes of real time. The clock moves on `stepMs` at a time only while the
+    // leave waits on it: while a line of the player's is held back by its pace, or over a stalled link while its
+    // connections wait for their bounds. While data is in flight, or once a connection is on its way out and only
+    // threads are ending, the clock stands still, however long the machine takes to run them.
+    bool UntilGone(Player& p, uint32_t clockMs, ELink link = ELink::Flows, uint32_t stepMs = 20)
     {
         const uint32_t start = m_clock->Now();
         bool going = true;
@@ -54,13 +62,27 @@ protected:
                 g_pGame = calling;
                 if (!going || m_clock->Now() - start > clockMs)
                     return true;
-                m_clock->Advance(stepMs);
+                if (p.G().m_pSession && LeaveWaitsForTheClock(*p.G().m_pSession, link)) {
+                    m_clock->Advance(stepMs);
+                    p.G().m_pSession->NudgeConnections();
+                }
                 return false;
             },
-            20000);
+            120000);
         if (!going)
             p.game.reset();
         return !going;
+    }
+    static bool LeaveWaitsForTheClock(CNetGameSession& session, ELink link)
+    {
+        if (!WaitsForTheClock(session))
+            return false;
+        if (link == ELink::Stalled)
+            return true;
+        // Lines still waiting while fewer than the most are on their way: only their pace holds them.
+        const size_t waiting = session.WaitingLines();
+        return session.LeaveState() == CNetGameSession::ELeave::Lines && waiting > 0 &&
+               session.LinesNotThrough() - waiting < CTextPacer::kOnTheirWay;
     }
     // Where each text stands in `told` (its size when it is not there).
     static std::vector<size_t> Places(const std::vector<std::string>& told, const std::vector<std::string>& texts)
@@ -267,7 +289,7 @@ TEST_F(LeaveTest, ALeaveOverAStalledLinkIsBoundedAndTellsTheLinesThatDidNotGo)
         gone->game.reset();
         Forget(*gone);
     }
-    ASSERT_TRUE(UntilGone(ann, bound + 1000, 100));
+    ASSERT_TRUE(UntilGone(ann, bound + 1000, ELink::Stalled, 100));
     EXPECT_GE(m_clock->Now() - heard, bound);
 
     const std::vector<platform::MessageRecord> boxes = LeaveBoxes();

@@ -13,19 +13,20 @@ using namespace netgame;
 
 class LostLinkTest : public NetGameFixture {
 protected:
-    // Ticks until `done` holds, for at most `clockMs` of the clock; every fifth tick the network threads get a
-    // moment of real time.
+    // Ticks in step with the connections until `done` holds, for at most `clockMs` of the clock and two minutes of
+    // real time.
     bool RunUntil(const std::function<bool()>& done, uint32_t clockMs = 20000)
     {
         const uint32_t start = m_clock->Now();
-        for (int ticks = 1; !done(); ++ticks) {
-            if (m_clock->Now() - start > clockMs)
-                return false;
-            Tick();
-            if (ticks % 5 == 0)
-                nettest::WaitUntil([] { return false; }, 1);
-        }
-        return true;
+        return nettest::WaitUntil(
+                   [&] {
+                       if (done() || m_clock->Now() - start > clockMs)
+                           return true;
+                       TickInStep();
+                       return false;
+                   },
+                   120000) &&
+               done();
     }
 };
 

@@ -62,7 +62,7 @@ TEST_F(NetGameTest, ThreePlayersJoinShareTheRolesStartTogetherAndChatOnceEach)
     EXPECT_EQ(ann.Id(), 1);
     EXPECT_EQ(bob.Id(), 2);
 
-    // Everyone into role selection; the grids list the three players.
+    // Everyone into role selection; the grids list the three players, and Bob knows the host holds the Zoranth.
     for (Player* p : {&host, &ann, &bob})
         p->G().OnKeyDown(kF4, 3);
     ASSERT_TRUE(Until([&] {
@@ -71,7 +71,8 @@ TEST_F(NetGameTest, ThreePlayersJoinShareTheRolesStartTogetherAndChatOnceEach)
             if (!(p->G().m_uMode & kModeRoleSelect) || p->Role().m_aPlayers.size() != 3)
                 return false;
         }
-        return true;
+        const CSessionPlayer* h = bob.G().m_pSession->FindPlayer(0);
+        return h && (h->m_uRoleFlags & RoleIF::kTopRole);
     }));
 
     // Ann takes column 0 (the host still holds it too); Bob may not take the Zoranth from the host.
@@ -88,8 +89,12 @@ TEST_F(NetGameTest, ThreePlayersJoinShareTheRolesStartTogetherAndChatOnceEach)
     // A line from the role screen reaches each player once.
     ann.Role().m_strChat = "Engine 3 east";
     ann.Click(ann.Role().m_rcSend);
-    ASSERT_TRUE(Until([&] { return bob.CountLines("Engine 3 east") == 1 && ann.CountLines("Engine 3 east") == 1; }));
-    EXPECT_EQ(host.CountLines("Engine 3 east"), 1);
+    // The host applies it in its own tick, which may come after Bob's.
+    ASSERT_TRUE(Until([&] {
+        return bob.CountLines("Engine 3 east") && ann.CountLines("Engine 3 east") && host.CountLines("Engine 3 east");
+    }));
+    for (Player* p : {&host, &ann, &bob})
+        EXPECT_EQ(p->CountLines("Engine 3 east"), 1);
 
     // All ready: the host starts and everyone follows into play.
     ASSERT_TRUE(Until([&] {
@@ -114,8 +119,11 @@ TEST_F(NetGameTest, ThreePlayersJoinShareTheRolesStartTogetherAndChatOnceEach)
     // In-game chat through the HUD's line: once each.
     for (char c : std::string("Water on the school\r"))
         bob.G().OnChatKey(static_cast<uint8_t>(c));
-    // Bob's own line comes back to him from the host, as it reaches Ann: either may apply it first.
-    ASSERT_TRUE(Until([&] { return ann.CountLines("Water on the school") && bob.CountLines("Water on the school"); }));
+    // Bob's own line comes back to him from the host, as it reaches Ann: any of the three may apply it first.
+    ASSERT_TRUE(Until([&] {
+        return ann.CountLines("Water on the school") && bob.CountLines("Water on the school") &&
+               host.CountLines("Water on the school");
+    }));
     EXPECT_EQ(host.CountLines("Water on the school"), 1);
     EXPECT_EQ(ann.CountLines("Water on the school"), 1);
     EXPECT_EQ(bob.CountLines("Water on the school"), 1);
@@ -213,9 +221,24 @@ TEST_F(NetGameTest, AHostThatSendsNothingIsGivenUpAfterThirtySeconds)
     ASSERT_TRUE(host.Admit(1));
     game.m_bAuthority = false;
     game.m_uMode |= kModeNetworked;
+    // Each second of the clock comes once both ends have looked at the present time and sent what it asks (a ping
+    // after an idle while): however late a loaded machine runs their threads, neither hears a silence the other did
+    // not keep.
+    auto lookedNow = [&] {
+        for (const NetPlayer* c :
+             {static_cast<const NetPlayer*>(host.FindConnection(1)), session.GetClientConnection()}) {
+            const CNetProgress p = c ? c->Progress() : CNetProgress{};
+            if (p.nThreadsLeft > 0 && (p.uReceiverAt != m_clock->Now() || p.uSenderAt != m_clock->Now()))
+                return false;
+        }
+        return true;
+    };
     uint32_t waited = 0;
     game.m_fnWhileWaiting = [&] {
+        EXPECT_TRUE(nettest::WaitUntil(lookedNow, 60000));
         m_clock->Advance(1000);
+        host.NudgeConnections();
+        session.NudgeConnections();
         waited += 1000;
     };
     EXPECT_FALSE(game.RequestFilesFromHost());
