@@ -40,6 +40,23 @@ std::vector<std::string> Leftovers(const std::string& folder)
 
 class VelliskModelFiles : public VelliskModelFixture {};
 
+// Fails the rename that puts a file in place at `target`, and nothing else.
+class CFailRenameOnto : public platform::CRecordingFileLayer {
+public:
+    explicit CFailRenameOnto(std::string target) : m_strTarget(std::move(target)) {}
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        if (to == m_strTarget) {
+            errno = EIO;
+            return false;
+        }
+        return CRecordingFileLayer::Rename(from, to);
+    }
+
+private:
+    std::string m_strTarget;
+};
+
 } // namespace
 
 TEST_F(VelliskModelFiles, SaveAsCopiesTheBitmapAndSavedFilesKeepTheirBytes)
@@ -253,8 +270,9 @@ TEST_F(VelliskModelFiles, ASaveAsFailingPartWayPutsBothOldFilesBack)
         const char* named;   // the file the failure box names
     };
     const Case cases[] = {
-        {"Taken.zra", "exchange %s/Taken.zra.~", "Taken.zra"},           // the other map's picture comes back
-        {"Taken.zra", "exchange %s/Maps/Taken.bmp.~", "Maps/Taken.bmp"}, // its picture itself
+        {"Taken.zra", "onto %s/Taken.zra", "Taken.zra"},               // the other map's picture comes back
+        {"Taken.zra", "rename %s/Taken.zra.~", "Taken.zra"},           // the journal named after the other map
+        {"Taken.zra", "rename %s/Maps/Taken.bmp.~", "Maps/Taken.bmp"}, // its picture itself
         {"Fresh.zra", "rename %s/Fresh.zra.~", "Fresh.zra"},             // a new picture goes again
         {"Fresh.zra", "rename %s/Maps/Fresh.bmp.~", "Maps/Fresh.bmp"},   // the bitmap itself
     };
@@ -264,8 +282,10 @@ TEST_F(VelliskModelFiles, ASaveAsFailingPartWayPutsBothOldFilesBack)
         prompts.answers = {Answer::Yes};
         char refused[600];
         std::snprintf(refused, sizeof(refused), c.refused, folder.c_str());
-        platform::CRecordingFileLayer layer;
-        layer.FailCallsStartingWith(refused);
+        const bool onto = std::string(refused).rfind("onto ", 0) == 0;
+        CFailRenameOnto layer(onto ? std::string(refused).substr(5) : std::string());
+        if (!onto)
+            layer.FailCallsStartingWith(refused);
         {
             platform::CFileLayerScope scope(layer);
             EXPECT_FALSE(app->SaveAs(folder + "/" + c.target, prompts));
