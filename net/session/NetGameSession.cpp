@@ -148,7 +148,7 @@ void CNetGameSession::SendPacket(int32_t to, const std::vector<uint8_t>& bytes)
     if (bytes.empty())
         return;
     if (IsConnected()) {
-        SendAppData(to, bytes.data(), bytes.size());
+        SendAppData(to, bytes.data(), bytes.size(), m_answering);
         return;
     }
     std::lock_guard<std::mutex> guard(m_outboundLock);
@@ -158,7 +158,7 @@ void CNetGameSession::SendPacket(int32_t to, const std::vector<uint8_t>& bytes)
 void CNetGameSession::SendPackets(int32_t to, const std::vector<std::vector<uint8_t>>& packets)
 {
     if (IsConnected()) {
-        SendAppData(to, packets);
+        SendAppData(to, packets, m_answering);
         return;
     }
     for (const auto& packet : packets)
@@ -210,7 +210,7 @@ void CNetGameSession::EndDropped(int32_t id)
 {
     // A dropped program need not help: its connection is closed once the drop is on its way.
     NetPlayer* connection = FindConnection(id);
-    if (!connection || id < 1 || static_cast<size_t>(id) >= m_abDropSent.size())
+    if (!connection || id < 1 || static_cast<size_t>(id) >= m_abDropSent.size() || AskerGone(id))
         return;
     m_abDropSent[static_cast<size_t>(id)] = true;
     connection->EndAfterSent(kDropGraceMs);
@@ -298,10 +298,17 @@ void CNetGameSession::TellLine(const char* why, const std::vector<uint8_t>& pack
     AddLogLine(text);
 }
 
-void CNetGameSession::TellNotPassedOn(int32_t id, const uint8_t* line, size_t length)
+void CNetGameSession::TellNotPassedOn(const CNetOrigin& to, const uint8_t* line, size_t length)
 {
+    // A receive thread: straight to its own connection.
     const std::string text = kLineNotPassedOn + OpeningWords(TextOf(line, length));
-    SendPacket(id, BuildTextPacket(GetPlayerId(), 1, -1, 0, text));
+    const std::vector<uint8_t> packet = BuildTextPacket(GetPlayerId(), 1, -1, 0, text);
+    SendAppData(to.nId, packet.data(), packet.size(), to);
+}
+
+bool CNetGameSession::AskerGone(int32_t id)
+{
+    return m_answering.Names(id) && !IdStillTheirs(m_answering);
 }
 
 void CNetGameSession::SendPlayerStatus(int32_t id, uint16_t status)
@@ -330,8 +337,12 @@ bool CNetGameSession::SendQuit()
 void CNetGameSession::SendJoinReply(int32_t playerId, bool refused, const std::string& version)
 {
     // Only a player let in is announced, to the others and in the host's own records. It is let in before its
-    // reply goes, so what it sends on the reply is taken.
-    if (!refused && CNetManager::IsHost() && Admit(playerId)) {
+    // reply goes, so what it sends on the reply is taken. A connection that asked and is gone lets no one in: not
+    // whoever took its id since.
+    if (AskerGone(playerId))
+        return;
+    const uint64_t asker = m_answering.Names(playerId) ? m_answering.uSerial : 0;
+    if (!refused && CNetManager::IsHost() && Admit(playerId, asker)) {
         if (NetPlayer* connection = FindConnection(playerId))
             ApplyPlayerInfo(connection->GetName(), playerId);
     }
@@ -390,16 +401,18 @@ std::vector<COutboundPacket> CNetGameSession::TakeOutbound()
 
 // ---- receive threads: check and queue ----
 
-bool CNetGameSession::QueueCopy(const uint8_t* data, size_t length, int32_t origin, bool passedOn)
+bool CNetGameSession::QueueCopy(const uint8_t* data, size_t length, const CNetOrigin& origin, bool passedOn)
 {
     CNetBuffer* buffer = m_received.GetBuffer(kGamePacketSize);
     if (!buffer)
         return false; // a failed allocation drops the packet
     std::memset(buffer->pData, 0, kGamePacketSize);
     std::memcpy(buffer->pData, data, std::min(length, kGamePacketSize));
-    if (origin >= 0) {
-        buffer->nOrigin = origin;
-        m_anQueuedFrom[static_cast<size_t>(origin)] += buffer->nSize;
+    if (origin.nId >= 0) {
+        buffer->nOrigin = origin.nId;
+        buffer->uSerial = origin.uSerial;
+        buffer->bCounted = true;
+        m_anQueuedFrom[static_cast<size_t>(origin.nId)] += buffer->nSize;
     }
     buffer->bPassedOn = passedOn;
     if (m_received.PushBack(buffer))
@@ -410,7 +423,7 @@ bool CNetGameSession::QueueCopy(const uint8_t* data, size_t length, int32_t orig
 
 void CNetGameSession::Unqueued(const CNetBuffer& buffer)
 {
-    if (buffer.nOrigin >= 0 && static_cast<size_t>(buffer.nOrigin) < m_anQueuedFrom.size())
+    if (buffer.bCounted && buffer.nOrigin >= 0 && static_cast<size_t>(buffer.nOrigin) < m_anQueuedFrom.size())
         m_anQueuedFrom[static_cast<size_t>(buffer.nOrigin)] -= buffer.nSize;
 }
 
@@ -440,6 +453,7 @@ bool CNetGameSession::OnAppData(const uint8_t* data, size_t length, int32_t from
     }
     const uint16_t type = static_cast<uint16_t>(data[0] | data[1] << 8);
     const bool counted = fromClient && fromId >= 1 && static_cast<size_t>(fromId) < m_anQueuedFrom.size();
+    CNetOrigin from;
     if (fromClient) {
         // The old host queued a joined player's lines and game packets before it let the player in, and
         // applied them (as from "Unknown Name") after it had ended the connection. Before a player is let in,
@@ -447,6 +461,8 @@ bool CNetGameSession::OnAppData(const uint8_t* data, size_t length, int32_t from
         const NetPlayer* connection = FindConnection(fromId);
         if (!counted || !connection || (!connection->IsAdmitted() && !IsJoiningPacket(data, length)))
             return false;
+        // This receive thread's own connection: its start stays the same while the thread runs.
+        from = {fromId, connection->GetSerial()};
         // The old host relayed and applied every line however fast it came.
         if (type == kTypeText) {
             switch (m_aTextAllowance[static_cast<size_t>(fromId)].OnLine(Now())) {
@@ -454,7 +470,7 @@ bool CNetGameSession::OnAppData(const uint8_t* data, size_t length, int32_t from
                 break;
             case CTextAllowance::EVerdict::Drop:
                 // (The old host dropped it unseen: its sender believed everyone had it.)
-                TellNotPassedOn(fromId, data, length);
+                TellNotPassedOn(from, data, length);
                 return false;
             case CTextAllowance::EVerdict::End:
                 EndOverLimit(fromId);
@@ -472,20 +488,21 @@ bool CNetGameSession::OnAppData(const uint8_t* data, size_t length, int32_t from
     // even should their sender be ended before the window thread takes them. (The old host dropped them with the
     // ended flooder's backlog, so its log lacked lines every player saw.)
     const bool relayed = type == kTypeText || type == kTypeStatus;
-    if (!QueueCopy(data, length, counted ? fromId : -1, relayed && passedOn))
+    if (!QueueCopy(data, length, from, relayed && passedOn))
         return false;
     return relayed;
 }
 
-void CNetGameSession::OnReceiveEnded(int32_t id, bool discard)
+void CNetGameSession::OnReceiveEnded(const CNetOrigin& origin, bool discard)
 {
+    const int32_t id = origin.nId;
     if (id < 1 || static_cast<size_t>(id) >= m_anQueuedFrom.size())
         return;
     m_aTextAllowance[static_cast<size_t>(id)].Reset();
     // What a connection ended for its conduct, or never let in, queued goes with it, but for what the host has
-    // passed on already (the others apply that).
-    if (discard)
-        m_anQueuedFrom[static_cast<size_t>(id)] -= m_received.DropFrom(id);
+    // passed on already (the others apply that). What another queued is applied as it comes, unless its id is
+    // taken first (see PopMessage); none of it counts to whoever takes the id next.
+    m_anQueuedFrom[static_cast<size_t>(id)] -= m_received.Disown(id, origin.uSerial, discard);
 }
 
 void CNetGameSession::PushInbound(const std::vector<uint8_t>& packet)
@@ -530,6 +547,7 @@ void CNetGameSession::OnOwnIdKnown()
 
 bool CNetGameSession::PopMessage(std::vector<uint8_t>& packet, CPollBudget* budget)
 {
+    m_answering = {};
     SendWaitingLines();
     CNetBuffer* taken[1];
     for (size_t left = m_received.Count(); left > 0; --left) {
@@ -539,11 +557,21 @@ bool CNetGameSession::PopMessage(std::vector<uint8_t>& packet, CPollBudget* budg
             break;
         if (budget)
             --budget->nEntries;
-        packet.assign(taken[0]->pData, taken[0]->pData + taken[0]->nSize);
+        const CNetOrigin origin{taken[0]->nOrigin, taken[0]->uSerial};
+        // What a closed connection sent is still its own until another takes its id; from then on nothing of it is
+        // applied or answered. (The old host applied it after it had given the id to the next player, and answered
+        // it in that player's name.)
+        const bool gone = origin.nId >= 1 && !taken[0]->bPassedOn && !IdStillTheirs(origin);
+        if (!gone)
+            packet.assign(taken[0]->pData, taken[0]->pData + taken[0]->nSize);
         Unqueued(*taken[0]);
         m_received.ReturnBuffer(taken[0]);
+        if (gone)
+            continue;
+        m_answering = origin;
         if (ApplyQueued(packet))
             return true;
+        m_answering = {};
     }
     return false;
 }

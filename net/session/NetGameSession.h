@@ -162,6 +162,9 @@ public:
     // queued before it; false when none is left. One call takes at most what was queued when it began. With a
     // `budget`, no entry is taken once its entries are used up (each taken entry counts it down) or its time
     // has run, so a caller's loop ends in bounded time however fast packets come; the rest stays queued in order.
+    // On the host, what a client sent is dropped once another connection has taken its id (but for the lines and
+    // status passed on already); until the next call, what the host sends in answer to it reaches no later holder
+    // of the sender's id.
     bool PopMessage(std::vector<uint8_t>& packet, CPollBudget* budget = nullptr);
     // A budget of at most `entries` entries and `ms` milliseconds from now.
     CPollBudget PollBudget(size_t entries, uint32_t ms) const { return {entries, Now(), ms}; }
@@ -219,11 +222,12 @@ protected:
     void OnPlayerInfo(const std::string& name, int32_t id) override;
     void OnTimeSync(int32_t hostClock) override;
     void OnOwnIdKnown() override;
-    void OnReceiveEnded(int32_t id, bool discard) override;
+    void OnReceiveEnded(const CNetOrigin& origin, bool discard) override;
     // The host lets a player in (announces it) with its join reply, not at its join request.
     bool AdmitsOnJoin() const override { return false; }
 
 private:
+    // Window thread: on behalf of the sender of the packet being answered (m_answering).
     void SendPacket(int32_t to, const std::vector<uint8_t>& bytes);
     // Several packets for one target, queued together.
     void SendPackets(int32_t to, const std::vector<std::vector<uint8_t>>& packets);
@@ -237,11 +241,13 @@ private:
     void TellLine(const char* why, const std::vector<uint8_t>& packet);
     void CloseForLeave();
     // Tells a player whose line the host dropped (receive thread).
-    void TellNotPassedOn(int32_t id, const uint8_t* line, size_t length);
+    void TellNotPassedOn(const CNetOrigin& to, const uint8_t* line, size_t length);
+    // Whether what is answered now is for `id` and another connection has taken that id since the one that asked.
+    bool AskerGone(int32_t id);
     void QueueEvent(uint16_t type, int32_t a, const std::string& text = {});
     // False when the packet could not be queued. `passedOn`: the host relays it, so it stays when its origin's
     // backlog is dropped.
-    bool QueueCopy(const uint8_t* data, size_t length, int32_t origin = -1, bool passedOn = false);
+    bool QueueCopy(const uint8_t* data, size_t length, const CNetOrigin& origin = {}, bool passedOn = false);
     void Unqueued(const CNetBuffer& buffer);
     // Applies one queued event on the window thread; true when `packet` is to go to the caller.
     bool ApplyQueued(std::vector<uint8_t>& packet);
@@ -258,6 +264,7 @@ private:
     bool m_bOfflineHost = false;
     CClockSync m_clockSync;
     CNetMsgQueue m_received;
+    CNetOrigin m_answering;      // the sender of the packet the window thread took last (host)
     CMessageDeflater m_deflater; // window thread
     std::vector<std::vector<uint8_t>> m_aChunks;
     // Per connection id: its packets' bytes in the received queue (host), and a drop sent (window thread).

@@ -249,9 +249,16 @@ NetPlayer* CNetManager::FindConnection(int32_t id)
     return nullptr;
 }
 
+bool CNetManager::IdStillTheirs(const CNetOrigin& origin) const
+{
+    // Slot i is id i + 1 and keeps the serial of its last start until the next.
+    const size_t slot = static_cast<size_t>(origin.nId) - 1;
+    return origin.nId >= 1 && slot < m_aTable.size() && m_aTable[slot]->GetSerial() == origin.uSerial;
+}
+
 // ---- sending ----
 
-void CNetManager::SendAppData(int32_t target, const void* data, size_t length)
+void CNetManager::SendAppData(int32_t target, const void* data, size_t length, CNetOrigin onBehalf)
 {
     if (m_pClient) {
         m_pClient->SendAppData(target, data, length);
@@ -266,10 +273,10 @@ void CNetManager::SendAppData(int32_t target, const void* data, size_t length)
     WriteFrameHeader(frame, static_cast<int32_t>(length + kFrameHeader), GNSYS_APP_DATA, NextAppDataSequence(), target);
     if (length)
         std::memcpy(frame + kFrameHeader, data, length);
-    RouteFrom(frame, true);
+    RouteFrom(frame, true, onBehalf);
 }
 
-void CNetManager::SendAppData(int32_t target, const std::vector<std::vector<uint8_t>>& pieces)
+void CNetManager::SendAppData(int32_t target, const std::vector<std::vector<uint8_t>>& pieces, CNetOrigin onBehalf)
 {
     std::vector<uint8_t> bytes;
     std::vector<size_t> starts;
@@ -294,7 +301,7 @@ void CNetManager::SendAppData(int32_t target, const std::vector<std::vector<uint
     if (m_pClient)
         m_pClient->QueueMessages(frames.data(), frames.size());
     else
-        RouteFrom(frames.data(), frames.size(), true);
+        RouteFrom(frames.data(), frames.size(), true, onBehalf);
 }
 
 void CNetManager::RouteMessage(const uint8_t* frame)
@@ -306,26 +313,24 @@ void CNetManager::RouteMessage(const uint8_t* frame)
     RouteFrom(frame, false);
 }
 
-void CNetManager::RouteFrom(const uint8_t* const* frames, size_t count, bool joinedOnly)
+void CNetManager::RouteFrom(const uint8_t* const* frames, size_t count, bool joinedOnly, CNetOrigin onBehalf)
 {
     const int32_t target = ReadI32At(frames[0] + 8);
-    for (auto& connection : m_aTable) {
+    for (size_t i = 0; i < m_aTable.size(); ++i) {
+        NetPlayer& connection = *m_aTable[i];
+        // Slot i is always id i + 1: whoever holds the id on whose behalf this goes gets it only while it is that
+        // holder (looked at as it queues, so a new start cannot slip in between).
+        const uint64_t serial = onBehalf.Names(static_cast<int32_t>(i) + 1) ? onBehalf.uSerial : 0;
         if (target == kTargetAll)
-            connection->QueueMessages(frames, count, -1, joinedOnly);
-        else if (target >= 1 && connection->GetId() == target)
-            connection->QueueMessages(frames, count, target);
+            connection.QueueMessages(frames, count, -1, joinedOnly, serial);
+        else if (target >= 1 && connection.GetId() == target)
+            connection.QueueMessages(frames, count, target, false, serial);
     }
 }
 
-void CNetManager::RouteFrom(const uint8_t* frame, bool joinedOnly)
+void CNetManager::RouteFrom(const uint8_t* frame, bool joinedOnly, CNetOrigin onBehalf)
 {
-    const int32_t target = ReadI32At(frame + 8);
-    for (auto& connection : m_aTable) {
-        if (target == kTargetAll)
-            connection->QueueMessage(frame, -1, joinedOnly);
-        else if (target >= 1 && connection->GetId() == target)
-            connection->QueueMessage(frame, target);
-    }
+    RouteFrom(&frame, 1, joinedOnly, onBehalf);
 }
 
 void CNetManager::SendPlayerInfo(int32_t target, const std::string& name, int32_t id)
@@ -485,10 +490,10 @@ void CNetManager::OnJoinRequest(const std::string& name, const std::string& pass
     RouteMessage(frame);
 }
 
-bool CNetManager::Admit(int32_t id)
+bool CNetManager::Admit(int32_t id, uint64_t serial)
 {
     NetPlayer* connection = m_pClient ? nullptr : FindConnection(id);
-    if (!connection || !connection->IsJoined() || !connection->SetAdmitted())
+    if (!connection || !connection->IsJoined() || !connection->SetAdmitted(serial))
         return false;
     const std::string name = connection->GetName();
     OnPlayerInfo(name, id);

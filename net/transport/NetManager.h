@@ -30,6 +30,15 @@ struct CNetLiveness {
     uint32_t uSilenceMs = 30000;
 };
 
+// One holder of a host's slot: the id and the serial of the connection's start that took it (see
+// NetPlayer::GetSerial). An id other than 1 and up names no one.
+struct CNetOrigin {
+    int32_t nId = -1;
+    uint64_t uSerial = 0;
+
+    bool Names(int32_t id) const { return nId >= 1 && nId == id; }
+};
+
 // Where a network object listens or connects; tests and the headless player give their own.
 struct CNetConfig {
     static constexpr int kDefaultTcpPort = 19710;
@@ -124,12 +133,16 @@ public:
     int GetTcpPort() const;
     int GetUdpPort() const;
     NetPlayer* FindConnection(int32_t id);
+    // Whether the id is still that holder's: no connection has started on it since (the holder's may have ended).
+    bool IdStillTheirs(const CNetOrigin& origin) const;
     // A client's connection to its host, or null.
     const NetPlayer* GetClientConnection() const { return m_pClient.get(); }
 
-    void SendAppData(int32_t target, const void* data, size_t length);
+    // App data for one player, for all (kTargetAll) or for the host. A host sending on behalf of `onBehalf` (what it
+    // answers or passes on of that holder's) sends nothing to whoever holds that id after it.
+    void SendAppData(int32_t target, const void* data, size_t length, CNetOrigin onBehalf = {});
     // Several pieces of app data for one target, one frame each, queued together.
-    void SendAppData(int32_t target, const std::vector<std::vector<uint8_t>>& pieces);
+    void SendAppData(int32_t target, const std::vector<std::vector<uint8_t>>& pieces, CNetOrigin onBehalf = {});
     void RouteMessage(const uint8_t* frame);
     void SendPlayerInfo(int32_t target, const std::string& name, int32_t id);
     void SendAllPlayerInfo(int32_t newId);
@@ -138,8 +151,9 @@ public:
     // Sends a ping with the clock to one client now (the connections ping by themselves when idle).
     void SendPing(int32_t id);
 
-    // Announces a joined player to everyone (once); false when it is not joined or was announced already.
-    bool Admit(int32_t id);
+    // Announces a joined player to everyone (once); false when it is not joined or was announced already, or when
+    // `serial` (other than 0) is not the start of the connection that holds the id.
+    bool Admit(int32_t id, uint64_t serial = 0);
     // Ends a connection from any thread for going over a queue's limit.
     void EndOverLimit(int32_t id);
     // Leaving: takes no new connection and tells no loss; every connection takes nothing more, sends what is queued,
@@ -156,8 +170,10 @@ public:
     void OnAccept(platform::net::TcpSocket socket);
     void OnConnectionLost(NetPlayer& connection);
     // A connection's receive thread ends: nothing more of what that connection sent comes after this.
-    // `discard`: it was ended for its conduct or never let in, and what it sent is to go with it.
-    void ReceiveEnded(int32_t id, bool discard) { OnReceiveEnded(id, discard); }
+    // `discard`: it was ended for its conduct or never let in.
+    void ReceiveEnded(const CNetOrigin& origin, bool discard) { OnReceiveEnded(origin, discard); }
+    // The serial of a connection's next start (never 0, never one given before).
+    uint64_t NextSerial() { return ++m_uSerials; }
     uint32_t Now() const;
     const CNetLiveness& Liveness() const { return m_config.liveness; }
     // Whether the clock is driven by hand: waiters then look at it often instead of sleeping until a time.
@@ -186,7 +202,7 @@ protected:
     virtual void OnPlayerId(int32_t) {}
     virtual void OnPlayerInfo(const std::string& name, int32_t id);
     virtual void OnTimeSync(int32_t) {}
-    virtual void OnReceiveEnded(int32_t /*id*/, bool /*discard*/) {}
+    virtual void OnReceiveEnded(const CNetOrigin& /*origin*/, bool /*discard*/) {}
     // Wakes whoever waits for the own id (a derived class may wait on its own queue as well).
     virtual void OnOwnIdKnown() {}
     // Whether a host announces a player as soon as it joins; a derived class that lets players in later
@@ -198,8 +214,8 @@ protected:
     const CNetConfig& Config() const { return m_config; }
 
 private:
-    void RouteFrom(const uint8_t* frame, bool joinedOnly);
-    void RouteFrom(const uint8_t* const* frames, size_t count, bool joinedOnly);
+    void RouteFrom(const uint8_t* frame, bool joinedOnly, CNetOrigin onBehalf = {});
+    void RouteFrom(const uint8_t* const* frames, size_t count, bool joinedOnly, CNetOrigin onBehalf = {});
 
     CNetConfig m_config;
     uint32_t m_uLocalAddress = 0;
@@ -220,4 +236,5 @@ private:
     std::condition_variable m_idKnown;
     std::atomic<bool> m_bStopping{false};
     std::atomic<bool> m_bHosting{false};
+    std::atomic<uint64_t> m_uSerials{0};
 };

@@ -33,6 +33,8 @@ CNetBuffer* CNetMsgQueue::GetBuffer(uint32_t size)
                 m_free.Remove(buffer);
                 m_nFreeBytes -= size;
                 buffer->nOrigin = -1;
+                buffer->uSerial = 0;
+                buffer->bCounted = false;
                 buffer->bPassedOn = false;
                 return buffer;
             }
@@ -161,20 +163,27 @@ size_t CNetMsgQueue::TakeFront(CNetBuffer** out, size_t most)
     return n;
 }
 
-size_t CNetMsgQueue::DropFrom(int32_t origin)
+size_t CNetMsgQueue::Disown(int32_t origin, uint64_t serial, bool drop)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     size_t bytes = 0;
     CNetList::Node* node = m_queue.Head();
     while (node) {
         auto* buffer = static_cast<CNetBuffer*>(node->pItem);
-        if (buffer->nOrigin != origin || buffer->bPassedOn) {
+        if (buffer->nOrigin != origin || buffer->uSerial != serial) {
+            node = node->pNext;
+            continue;
+        }
+        if (buffer->bCounted) {
+            bytes += buffer->nSize;
+            buffer->bCounted = false;
+        }
+        if (!drop || buffer->bPassedOn) {
             node = node->pNext;
             continue;
         }
         node = m_queue.Erase(node);
         m_nQueuedBytes -= buffer->nSize;
-        bytes += buffer->nSize;
         Recycle(buffer);
     }
     return bytes;

@@ -13,6 +13,8 @@ struct CNetBuffer {
     uint32_t nSize = 0;
     uint8_t* pData = nullptr;
     int32_t nOrigin = -1;   // the connection it came from, where its owner counts that
+    uint64_t uSerial = 0;   // that connection's start (never reused): which holder of the id sent it
+    bool bCounted = false;  // its bytes count to its origin's share of the queue
     bool bPassedOn = false; // already passed on to others: dropping its origin's backlog keeps it
 };
 
@@ -50,9 +52,9 @@ public:
     size_t TakeFront(CNetBuffer** out, size_t most);
     // Puts a buffer that is in no list (taken, or got and not pushed) on the free list.
     void ReturnBuffer(CNetBuffer* buffer);
-    // Moves every queued buffer that came from `origin` and was not passed on to the free list; returns their
-    // bytes.
-    size_t DropFrom(int32_t origin);
+    // Every queued buffer that came from the start `serial` of connection `origin` no longer counts to it; with
+    // `drop`, those not passed on go to the free list too. Returns the bytes that no longer count.
+    size_t Disown(int32_t origin, uint64_t serial, bool drop);
     // Moves every queued buffer to the free list.
     void Clear();
     // Frees every buffer, queued or free.

@@ -50,6 +50,7 @@ bool NetPlayer::Start(platform::net::TcpSocket socket, int32_t id, int bufferSiz
         m_queue.Clear();
         m_strName.clear();
         m_nId = id;
+        m_uSerial = m_pOwner->NextSerial();
         m_uFlags = kStarted | kReceiving | kSending;
     }
     {
@@ -91,8 +92,12 @@ bool NetPlayer::IsJoined() const
     return (m_uFlags.load() & kJoined) && m_nId.load() != -1 && !m_strName.empty();
 }
 
-bool NetPlayer::SetAdmitted()
+bool NetPlayer::SetAdmitted(uint64_t expectSerial)
 {
+    // Under the state lock: a start between the look at the serial and the mark cannot let the next holder in.
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    if (expectSerial != 0 && m_uSerial.load() != expectSerial)
+        return false;
     m_bLetIn = true;
     return !(m_uFlags.fetch_or(kAdmitted) & kAdmitted);
 }
@@ -186,7 +191,8 @@ int NetPlayer::MsUntil(uint32_t due) const
 
 // ---- queueing ----
 
-bool NetPlayer::Enqueue(const uint8_t* const* frames, size_t count, bool front, int32_t expectId, bool joinedOnly)
+bool NetPlayer::Enqueue(const uint8_t* const* frames, size_t count, bool front, int32_t expectId, bool joinedOnly,
+                        uint64_t expectSerial)
 {
     size_t total = 0;
     for (size_t i = 0; i < count; ++i)
@@ -199,6 +205,8 @@ bool NetPlayer::Enqueue(const uint8_t* const* frames, size_t count, bool front, 
         if (!(flags & kStarted) || m_bStop.load() || m_bEnding.load())
             return false;
         if (expectId != -1 && m_nId.load() != expectId)
+            return false;
+        if (expectSerial != 0 && m_uSerial.load() != expectSerial)
             return false;
         if (joinedOnly && (!(flags & kJoined) || m_strName.empty()))
             return false;
@@ -229,14 +237,15 @@ bool NetPlayer::Enqueue(const uint8_t* const* frames, size_t count, bool front, 
     return true;
 }
 
-bool NetPlayer::QueueMessage(const uint8_t* frame, int32_t expectId, bool joinedOnly)
+bool NetPlayer::QueueMessage(const uint8_t* frame, int32_t expectId, bool joinedOnly, uint64_t expectSerial)
 {
-    return Enqueue(&frame, 1, false, expectId, joinedOnly);
+    return Enqueue(&frame, 1, false, expectId, joinedOnly, expectSerial);
 }
 
-bool NetPlayer::QueueMessages(const uint8_t* const* frames, size_t count, int32_t expectId, bool joinedOnly)
+bool NetPlayer::QueueMessages(const uint8_t* const* frames, size_t count, int32_t expectId, bool joinedOnly,
+                              uint64_t expectSerial)
 {
-    return Enqueue(frames, count, false, expectId, joinedOnly);
+    return Enqueue(frames, count, false, expectId, joinedOnly, expectSerial);
 }
 
 bool NetPlayer::QueueUrgentMessage(const uint8_t* frame)
@@ -435,6 +444,7 @@ const char* NetPlayer::ReceiveDeadlinePassed(bool partial, uint32_t partialSince
 void NetPlayer::ReceiveLoop()
 {
     const int32_t id = m_nId.load();
+    const uint64_t serial = m_uSerial.load();
     bool partial = false;      // a frame is half read
     uint32_t partialSince = 0; // since when its first bytes came
     while (!m_bStop.load()) {
@@ -475,7 +485,7 @@ void NetPlayer::ReceiveLoop()
     std::vector<uint8_t>().swap(m_aReceive);
     m_nHave = 0;
     // A host's connection ended for its conduct, or never let in, takes what it sent along.
-    m_pOwner->ReceiveEnded(id, m_bMustJoin.load() && (m_bEndedHere.load() || !m_bLetIn.load()));
+    m_pOwner->ReceiveEnded({id, serial}, m_bMustJoin.load() && (m_bEndedHere.load() || !m_bLetIn.load()));
     m_uFlags &= ~kReceiving;
     ThreadEnded();
 }

@@ -63,11 +63,13 @@ public:
     // Frames `length` bytes of app data for `target` and queues them; more than 632 bytes sends nothing.
     void SendAppData(int32_t target, const void* data, size_t length);
     // Copies a whole frame to the tail (or head) of the send queue. `expectId` other than -1 queues only
-    // while the connection has that id; `joinedOnly` only while it is joined.
-    bool QueueMessage(const uint8_t* frame, int32_t expectId = -1, bool joinedOnly = false);
+    // while the connection has that id; `joinedOnly` only while it is joined; `expectSerial` other than 0 only
+    // while it is that start of the connection (see GetSerial).
+    bool QueueMessage(const uint8_t* frame, int32_t expectId = -1, bool joinedOnly = false, uint64_t expectSerial = 0);
     // Queues several whole frames together (the queue limit counts them all), so the sender takes them in one
     // wake-up.
-    bool QueueMessages(const uint8_t* const* frames, size_t count, int32_t expectId = -1, bool joinedOnly = false);
+    bool QueueMessages(const uint8_t* const* frames, size_t count, int32_t expectId = -1, bool joinedOnly = false,
+                       uint64_t expectSerial = 0);
     bool QueueUrgentMessage(const uint8_t* frame);
 
     // Ends the connection from any thread: both threads see it and end, and the loss is reported once.
@@ -85,13 +87,17 @@ public:
     void MarkFree();
     bool IsActive() const { return (m_uFlags.load() & kStarted) != 0; }
     bool IsJoined() const;
-    // Marks the connection announced; false when it already was.
-    bool SetAdmitted();
+    // Marks the connection announced; false when it already was, or when `expectSerial` (other than 0) is not
+    // this start of it.
+    bool SetAdmitted(uint64_t expectSerial = 0);
     bool IsAdmitted() const { return (m_uFlags.load() & kAdmitted) != 0; }
     bool HasThreads() const;
     void SetName(const std::string& name);
     std::string GetName() const;
     int32_t GetId() const { return m_nId.load(); }
+    // Which start of the slot this is: every start takes a new serial from the owner, never one used before, so
+    // what one connection sent is told from what the next one on the same id sends.
+    uint64_t GetSerial() const { return m_uSerial.load(); }
     uint32_t GetFlags() const { return m_uFlags.load(); }
     void MarkPingSent(uint32_t now);
     void OnPingReply(uint32_t now);
@@ -130,12 +136,14 @@ private:
     bool QuietPeerDue() const;
     // Milliseconds until `due` by the owner's clock, for a wait (at least 0; short slices on a driven clock).
     int MsUntil(uint32_t due) const;
-    bool Enqueue(const uint8_t* const* frames, size_t count, bool front, int32_t expectId, bool joinedOnly);
+    bool Enqueue(const uint8_t* const* frames, size_t count, bool front, int32_t expectId, bool joinedOnly,
+                 uint64_t expectSerial = 0);
     bool PastEnd() const;
     uint32_t Now() const;
 
     CNetManager* m_pOwner;
     std::atomic<int32_t> m_nId{-1};
+    std::atomic<uint64_t> m_uSerial{0}; // set with the id, under the state lock
     std::atomic<uint32_t> m_uFlags{0};
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bLostReported{false};

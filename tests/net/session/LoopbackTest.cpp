@@ -294,11 +294,10 @@ TEST_F(SessionLoopback, AnEndedFloodersLinesThatWentOutAreAppliedOnTheHostAsEver
     }
     flood->SendWhole(bytes);
     EXPECT_TRUE(flood->SeesClose());
-    // Gone, and what it sent that was not passed on is dropped (the connection's two threads end in either order).
-    ASSERT_TRUE(WaitUntil([&] {
-        return m_host.session->FindConnection(1) == nullptr &&
-               m_host.session->QueuedBytesFrom(1) == CTextAllowance::kBurstLines * kGamePacketSize;
-    }));
+    // Gone, and what it sent that was not passed on is dropped; what stays counts to no one who takes the id next
+    // (the connection's two threads end in either order).
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_host.session->FindConnection(1) == nullptr && m_host.session->QueuedBytesFrom(1) == 0; }));
     m_host.session->SendTextMessage("mark", -1, 0, 0);
     EXPECT_EQ(AppDataBefore(*ann, "mark", 1), static_cast<int>(CTextAllowance::kBurstLines));
 
