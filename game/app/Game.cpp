@@ -211,16 +211,8 @@ bool CGame::StartOrJoinGame()
             m_strScenarioName = chosen;
         loaded = LoadScenario();
     }
-    if (loaded) {
-        if (m_pRole)
-            m_pRole->RefreshPlayers();
-        if (m_pScenario) {
-            m_pBriefingText->Build(*m_pScenario);
-            if (m_pBriefing)
-                m_pBriefing->Init(m_pBriefingText.get());
-        }
-        return true;
-    }
+    if (loaded)
+        return ReadyLoadedGame();
     m_uMode &= ~kModeFromSave;
     // The lobby's "please wait" would otherwise stay up over a load that failed.
     if (m_pLobby && m_pLobby->m_strNotice == "Please wait while briefing loads")
@@ -229,6 +221,18 @@ bool CGame::StartOrJoinGame()
     m_uMode = (m_uMode & ~kModeBriefing) | kModeLobby;
     SetPaused(false);
     return false;
+}
+
+bool CGame::ReadyLoadedGame()
+{
+    if (m_pRole)
+        m_pRole->RefreshPlayers();
+    if (m_pScenario) {
+        m_pBriefingText->Build(*m_pScenario);
+        if (m_pBriefing)
+            m_pBriefing->Init(m_pBriefingText.get());
+    }
+    return true;
 }
 
 bool CGame::LoadScenario()

@@ -134,6 +134,9 @@ public:
 
     // Game flow.
     bool StartOrJoinGame();
+    // After a start's load, single or networked: the role screen's players and the briefing's text from the
+    // scenario; true.
+    bool ReadyLoadedGame();
     // Network start (GameSession.cpp): 3 started, 2 the host cannot be joined, 1 its scenario runs already,
     // 0 another version (its text in `hostVersion`).
     int StartSession(std::string& hostVersion);

@@ -187,9 +187,7 @@ bool CGame::StartNetworkGame()
         ReleaseScenario();
         return backToLobby();
     }
-    if (m_pRole)
-        m_pRole->RefreshPlayers();
-    return true;
+    return ReadyLoadedGame();
 }
 
 bool CGame::KeepFileForClients(int slot, const std::string& path)
