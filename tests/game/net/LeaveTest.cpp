@@ -75,7 +75,7 @@ protected:
     }
     static bool LeaveWaitsForTheClock(CNetGameSession& session, ELink link)
     {
-        if (!WaitsForTheClock(session))
+        if (!nettest::WaitsForTheClock(session))
             return false;
         if (link == ELink::Stalled)
             return true;

@@ -10,6 +10,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
 #include "tests/game/app/DemoGame.h"
+#include "tests/net/NetClockWait.h"
 #include "tests/net/NetTestPeer.h"
 
 #include <gtest/gtest.h>
@@ -214,22 +215,6 @@ protected:
             },
             20000);
     }
-    // Every connection of `session` whose threads still run has looked at the present time and found no bound
-    // passed; none is on its way out.
-    static bool WaitsForTheClock(CNetGameSession& session)
-    {
-        std::vector<const NetPlayer*> connections = {session.GetClientConnection()};
-        for (int32_t id = 0; id < session.SlotCount(); ++id)
-            connections.push_back(session.FindConnection(id));
-        for (const NetPlayer* connection : connections) {
-            if (!connection)
-                continue;
-            const CNetProgress c = connection->Progress();
-            if (c.nThreadsLeft > 0 && (c.bStopping || c.uReceiverAt != session.Now()))
-                return false;
-        }
-        return true;
-    }
     // One pass of every game's tick, the clock moved 20 ms first only when every player's connections wait for it,
     // and those connections woken to look at it: a loaded machine runs their threads late, and the clock then runs no
     // further ahead of them than a step, so a silence they count is one the test made.
@@ -237,7 +222,7 @@ protected:
     {
         bool move = true;
         for (auto& p : m_players)
-            if (p->game && p->game->m_pSession && !WaitsForTheClock(*p->game->m_pSession))
+            if (p->game && p->game->m_pSession && !nettest::WaitsForTheClock(*p->game->m_pSession))
                 move = false;
         if (move)
             m_clock->Advance(20);

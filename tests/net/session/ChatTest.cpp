@@ -2,6 +2,7 @@
 // or pastes at once, reaches every machine whole and in order within the host's allowance; a line that cannot go is
 // told to its sender, by the host or by the sender's own session; a player who leaves has their last lines reach
 // everyone first, or is told which did not within the leave's bounds.
+#include "net/NetClockWait.h"
 #include "net/NetTestRelay.h"
 #include "net/session/NetGameSession.h"
 #include "net/session/SessionFixture.h"
@@ -56,29 +57,13 @@ protected:
                 const CNetGameSession::ELeave state = m.session->StepLeave();
                 if (state == CNetGameSession::ELeave::Left)
                     return true;
-                if (state == CNetGameSession::ELeave::Lines || WaitsForTheClock(*m.session)) {
+                if (state == CNetGameSession::ELeave::Lines || nettest::WaitsForTheClock(*m.session)) {
                     m_clock->Advance(20);
                     m.session->NudgeConnections();
                 }
                 return false;
             },
             120000);
-    }
-    // Every connection of the session whose threads still run has looked at the present time and found no bound
-    // passed; none is on its way out.
-    bool WaitsForTheClock(CNetGameSession& session) const
-    {
-        std::vector<const NetPlayer*> connections = {session.GetClientConnection()};
-        for (int32_t id = 0; id < session.SlotCount(); ++id)
-            connections.push_back(session.FindConnection(id));
-        for (const NetPlayer* connection : connections) {
-            if (!connection)
-                continue;
-            const CNetProgress p = connection->Progress();
-            if (p.nThreadsLeft > 0 && (p.bStopping || p.uReceiverAt != Now()))
-                return false;
-        }
-        return true;
     }
     // Ends `leaver`'s leave, which tells of no line, and closes its session: each of `others` then shows `typed` from
     // `id` in order, and after them "<name> has left the game".
