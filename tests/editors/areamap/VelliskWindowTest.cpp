@@ -8,6 +8,7 @@
 #include "editors/common/ui/ListHelpers.h"
 #include "editors/common/ui/LockPanes.h"
 #include "editors/common/ui/Pictures.h"
+#include "tests/support/KillAtStep.h"
 
 #include "core/display/CDisplay.h"
 #include "core/display/CSurface.h"
@@ -586,27 +587,6 @@ TEST_F(VelliskWindow, ASaveAsWhoseFolderIsNotSyncedLeavesNothingOfIt)
 
 namespace {
 
-// A writer that dies before its n'th rename, link or removal.
-class CKillAt : public platform::CRecordingFileLayer {
-public:
-    explicit CKillAt(int n) : m_n(n) {}
-    bool Rename(const std::string& a, const std::string& b) override
-    {
-        return Step() && CRecordingFileLayer::Rename(a, b);
-    }
-    bool Link(const std::string& a, const std::string& b) override { return Step() && CRecordingFileLayer::Link(a, b); }
-    bool Remove(const std::string& a) override { return Step() && CRecordingFileLayer::Remove(a); }
-
-private:
-    bool Step()
-    {
-        if (--m_n == 0)
-            ::raise(SIGKILL);
-        return true;
-    }
-    int m_n;
-};
-
 // A Save As over "Other" killed once the new picture is in place but not yet the area map that names it.
 void LeaveAMixedSave(const std::string& folder)
 {
@@ -621,7 +601,7 @@ void LeaveAMixedSave(const std::string& folder)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            CKillAt layer(step);
+            fixtures::CKillAtStep layer(step);
             platform::CFileLayerScope scope(layer);
             platform::CSafeFileGroup group;
             const std::pair<std::string, std::string> files[] = {{folder + "/Maps/Other.bmp", "BM new picture"},

@@ -7,6 +7,7 @@
 #include "platform/system/GroupJournal.h"
 #include "platform/system/SafeFileGroup.h"
 #include "platform/system/SafeWrite.h"
+#include "tests/support/KillAtStep.h"
 
 #include <QMenu>
 
@@ -20,27 +21,6 @@ namespace {
 using namespace tarnwicktest;
 
 constexpr int kWoods = 6;
-
-// A writer that dies before its n'th rename, link or removal.
-class CKillAt : public platform::CRecordingFileLayer {
-public:
-    explicit CKillAt(int n) : m_n(n) {}
-    bool Rename(const std::string& a, const std::string& b) override
-    {
-        return Step() && CRecordingFileLayer::Rename(a, b);
-    }
-    bool Link(const std::string& a, const std::string& b) override { return Step() && CRecordingFileLayer::Link(a, b); }
-    bool Remove(const std::string& a) override { return Step() && CRecordingFileLayer::Remove(a); }
-
-private:
-    bool Step()
-    {
-        if (--m_n == 0)
-            ::raise(SIGKILL);
-        return true;
-    }
-    int m_n;
-};
 
 class TarnwickGroupSave : public TarnwickTest {
 protected:
@@ -146,7 +126,7 @@ TEST_F(TarnwickGroupSave, ASaveCutShortIsFinishedWhenTheScenarioIsOpenedAgain)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            CKillAt layer(step);
+            fixtures::CKillAtStep layer(step);
             platform::CFileLayerScope scope(layer);
             platform::CSafeFileGroup group;
             const char* names[] = {"Quay.csv", "Quay Scores.csv", "Quay.zri"};

@@ -2,6 +2,7 @@
 // leave, a crash in the recovery itself, and a writer killed at each step; a damaged journal loses nothing.
 #include "CrashModel.h"
 #include "SafeWriteFixture.h"
+#include "tests/support/KillAtStep.h"
 
 #include "platform/system/FileLayer.h"
 #include "platform/system/GroupJournal.h"
@@ -148,30 +149,6 @@ TEST_F(GroupCrashTest, EveryStateACrashLeavesIsRecoveredWhole)
     }
 }
 
-// The writer killed before each rename, link or removal of its save, in a process of its own.
-class CKillAt : public platform::CRecordingFileLayer {
-public:
-    explicit CKillAt(int step) : m_nStep(step) {}
-    bool Rename(const std::string& from, const std::string& to) override
-    {
-        return Step() && CRecordingFileLayer::Rename(from, to);
-    }
-    bool Link(const std::string& from, const std::string& to) override
-    {
-        return Step() && CRecordingFileLayer::Link(from, to);
-    }
-    bool Remove(const std::string& path) override { return Step() && CRecordingFileLayer::Remove(path); }
-
-private:
-    bool Step()
-    {
-        if (--m_nStep == 0)
-            ::raise(SIGKILL);
-        return true;
-    }
-    int m_nStep;
-};
-
 TEST_F(GroupCrashTest, AWriterKilledAtEachStepIsRecoveredWhole)
 {
     bool finished = false, completed = false;
@@ -182,7 +159,7 @@ TEST_F(GroupCrashTest, AWriterKilledAtEachStepIsRecoveredWhole)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            CKillAt layer(step);
+            fixtures::CKillAtStep layer(step);
             platform::CFileLayerScope scope(layer);
             Save(root, kScenario);
             ::_exit(0);
