@@ -3,16 +3,15 @@
 as they can; the host's memory stays within its bound, and it stops cleanly within a second of SIGTERM."""
 
 import argparse
-import os
-import shutil
 import signal
 import socket
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+from netplay_process import ServingHost, frame, read_exact
 
 FLOODERS = 8
 FLOOD_SECONDS = 4.0  # each flooder stops by then at the latest
@@ -22,23 +21,9 @@ STOP_LIMIT = 1.0  # seconds from SIGTERM to exit (a sanitizer build may allow mo
 GROWTH_LIMIT = 8 * 10 * 1024 * 1024 + 64 * 1024 * 1024
 
 
-def frame(kind, target, body):
-    return struct.pack("<iHHi", 12 + len(body), kind, 0, target) + body
-
-
 def text_line(sender, text):
     # Session packet 10: type, 0, sender, kind, role mask, colour, text with its end.
     return struct.pack("<HHiiiI", 10, 0, sender, 0, -1, 0) + text.encode() + b"\0"
-
-
-def read_exact(sock, n):
-    data = b""
-    while len(data) < n:
-        part = sock.recv(n - len(data))
-        if not part:
-            raise ConnectionError("closed")
-        data += part
-    return data
 
 
 def flood(port, name, until, sent):
@@ -77,33 +62,8 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--stop-limit", type=float, default=STOP_LIMIT)
     args = parser.parse_args()
-    root = tempfile.mkdtemp(prefix="zr-flood-")
-    host = None
-    try:
-        data = os.path.join(root, "host")
-        subprocess.run([args.make_data, args.source, data], check=True, stdout=subprocess.DEVNULL)
-        script = os.path.join(root, "host.txt")
-        with open(script, "w") as f:
-            f.write("serve\n")
-        host = subprocess.Popen([args.netplay, "--data", data, "--bind", "127.0.0.1", "--name", "Host", "--host",
-                                 "--port", "0", "--udp-port", "0", "--script", script],
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
-        port = None
-        exit_line = []
-
-        def read():
-            nonlocal port
-            for line in host.stdout:  # every line is read, so the host never waits on its output
-                if port is None and line.startswith("listening tcp "):
-                    port = int(line.split()[2])
-                if line.startswith("exit "):
-                    exit_line.append(line.strip())
-
-        reader = threading.Thread(target=read, daemon=True)
-        reader.start()
-        deadline = time.monotonic() + 60
-        while port is None and time.monotonic() < deadline and host.poll() is None:
-            time.sleep(0.05)
+    with ServingHost(args.netplay, args.make_data, args.source, "zr-flood-") as serving:
+        host, port = serving.player.proc, serving.port
         if port is None:
             print("FAILED: the host did not listen")
             return 1
@@ -130,7 +90,7 @@ def main():
         took = time.monotonic() - signalled
         for t in flooders:
             t.join(timeout=10)
-        reader.join(timeout=10)
+        serving.player.reader.join(timeout=10)
         lines = sum(sent.values())
         print(f"flooders sent {lines} lines; host memory {base >> 20} MiB before, {peak >> 20} MiB at most; "
               f"stopped {took:.3f} s after SIGTERM with {code}")
@@ -148,10 +108,6 @@ def main():
             return 1
         print("flooded host: passed")
         return 0
-    finally:
-        if host and host.poll() is None:
-            host.kill()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":

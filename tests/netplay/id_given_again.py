@@ -4,23 +4,16 @@ file requests and closes, while another connects until it is given the same id. 
 the newcomer: no file block it did not ask for, no roles naming it."""
 
 import argparse
-import os
-import shutil
 import socket
 import struct
-import subprocess
 import sys
-import tempfile
-import threading
 import time
+
+from netplay_process import ServingHost, frame, read_exact
 
 APP_DATA, JOIN_REQUEST, PLAYER_ID = 0x8006, 0x8007, 0x8003
 ROLES_MESSAGE = 32
 WAIT_SECONDS = 60  # the longest any one read waits
-
-
-def frame(kind, target, body):
-    return struct.pack("<iHHi", 12 + len(body), kind, 0, target) + body
 
 
 def app(body):
@@ -38,16 +31,6 @@ def request(kind, sender):
 def roles(sender):
     # A game message: type 14, kind 3, sender, message id, chunk, length; then the player and its role flags.
     return struct.pack("<HHiHHH", 14, 3, sender, ROLES_MESSAGE, 0, 8) + struct.pack("<iI", sender, 0x400 | 0x800)
-
-
-def read_exact(sock, n):
-    data = b""
-    while len(data) < n:
-        part = sock.recv(n - len(data))
-        if not part:
-            raise ConnectionError("closed")
-        data += part
-    return data
 
 
 def read_frame(sock):
@@ -111,29 +94,8 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--trials", type=int, default=12)
     args = parser.parse_args()
-    root = tempfile.mkdtemp(prefix="zr-id-again-")
-    host = None
-    try:
-        data = os.path.join(root, "host")
-        subprocess.run([args.make_data, args.source, data], check=True, stdout=subprocess.DEVNULL)
-        script = os.path.join(root, "host.txt")
-        with open(script, "w") as f:
-            f.write("serve\n")
-        host = subprocess.Popen([args.netplay, "--data", data, "--bind", "127.0.0.1", "--name", "Host", "--host",
-                                 "--port", "0", "--udp-port", "0", "--script", script],
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
-        port = None
-
-        def read():
-            nonlocal port
-            for line in host.stdout:  # every line is read, so the host never waits on its output
-                if port is None and line.startswith("listening tcp "):
-                    port = int(line.split()[2])
-
-        threading.Thread(target=read, daemon=True).start()
-        deadline = time.monotonic() + 60
-        while port is None and time.monotonic() < deadline and host.poll() is None:
-            time.sleep(0.05)
+    with ServingHost(args.netplay, args.make_data, args.source, "zr-id-again-") as serving:
+        port = serving.port
         if port is None:
             print("FAILED: the host did not listen")
             return 1
@@ -147,14 +109,6 @@ def main():
             return 1
         print("id given again: passed")
         return 0
-    finally:
-        if host and host.poll() is None:
-            host.terminate()
-            try:
-                host.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                host.kill()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 """What the network-play scripts share: zr-netplay processes with the lines they print, and the demo data folders
-and scripts they run on."""
+and scripts they run on, a host serving raw peers, and the framing those peers speak."""
 
 import os
 import shutil
+import struct
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -74,3 +76,59 @@ def player_argv(netplay, folders, root, name, role):
     """The command line of a scripted player on its own folder, bound to 127.0.0.1."""
     return [netplay, "--data", folders[name], "--bind", "127.0.0.1", "--name", name.capitalize(),
             "--script", os.path.join(root, name + ".txt")] + role
+
+
+class ServingHost:
+    """A zr-netplay host serving on loopback from its own demo data in a temporary folder: `port` is its TCP port
+    (None if it did not listen within `listen_seconds`), `player` the process and every line it printed. Leaving
+    the context stops a host still running and removes the folder."""
+
+    def __init__(self, netplay, make_data, source, prefix, listen_seconds=60):
+        self.netplay, self.make_data, self.source = netplay, make_data, source
+        self.prefix, self.listen_seconds = prefix, listen_seconds
+        self.root = self.player = self.port = None
+
+    def __enter__(self):
+        self.root = tempfile.mkdtemp(prefix=self.prefix)
+        try:
+            folders = {"host": os.path.join(self.root, "host")}
+            subprocess.run([self.make_data, self.source, folders["host"]], check=True, stdout=subprocess.DEVNULL)
+            with open(os.path.join(self.root, "host.txt"), "w") as f:
+                f.write("serve\n")
+            role = ["--host", "--port", "0", "--udp-port", "0"]
+            self.player = Player("host", player_argv(self.netplay, folders, self.root, "host", role))
+            listening = self.player.wait_line("listening tcp ", time.monotonic() + self.listen_seconds)
+            if listening:
+                self.port = int(listening[1].split()[2])
+            return self
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+
+    def __exit__(self, *exc):
+        proc = self.player.proc if self.player else None
+        if proc and proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+
+def frame(kind, target, body):
+    """A packet as sent over TCP: its length, kind, a zero, the target player, then the body."""
+    return struct.pack("<iHHi", 12 + len(body), kind, 0, target) + body
+
+
+def read_exact(sock, n):
+    """Exactly `n` bytes from `sock`; ConnectionError if it closes first."""
+    data = b""
+    while len(data) < n:
+        part = sock.recv(n - len(data))
+        if not part:
+            raise ConnectionError("closed")
+        data += part
+    return data
