@@ -83,6 +83,8 @@ void CPositionWriter::Run()
         const float x = m_fX;
         const float y = m_fY;
         const bool wasFailing = m_bFailing;
+        // Only a try begun after the relay stopped is the last: a stop that comes while a try fails still gets one.
+        const bool last = m_bEnd;
         // The next try is counted from the start of this one, so a write that stalled before it failed is tried
         // again at once.
         const uint32_t startedAt = platform::GetTickCount();
@@ -101,7 +103,7 @@ void CPositionWriter::Run()
             m_bPending = true; // unless a newer position was handed meanwhile, this one is tried again
         }
         m_cvDone.notify_all();
-        if (!written && m_bEnd)
+        if (!written && last)
             break; // the last try on the way out
     }
     m_cvDone.notify_all();
