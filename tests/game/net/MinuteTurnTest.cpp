@@ -86,12 +86,14 @@ TEST_F(MinuteTurnTest, EveryMachineStampsWhatAMinutesTurnFiresWithTheHostsTime)
     CScoring& hostClock = host.game->m_pRules->m_scoring;
     CScoring& annClock = ann.game->m_pRules->m_scoring;
 
-    // One authority step at a time, each taken in whole by the client before the next.
+    // One authority step at a time, each taken in whole by the client before the next: at a minute's turn the
+    // client hears the clock twice in a step, the second time with the minute's costs, so it waits for the whole
+    // clock state and not for the tick alone.
     for (int step = 0; host.game->GetTimeOfDay() < kPlayUntil; ++step) {
         ASSERT_LT(step, 30 * 60) << host.game->GetTimeOfDay();
         m_clock->Advance(kStepMs);
         Tick();
-        ASSERT_TRUE(Settle([&] { return annClock.GetTickCounter() == hostClock.GetTickCounter(); }));
+        ASSERT_TRUE(Settle([&] { return annClock.GetClockState() == hostClock.GetClockState(); }));
     }
     ASSERT_EQ(ann.game->GetTimeOfDay(), host.game->GetTimeOfDay());
 
