@@ -84,6 +84,20 @@ bool SyncFoldersOf(const std::vector<SFound>& found)
     return ok;
 }
 
+// Once the group's folders are synced, the files of one kind that are no longer needed (the old ones after a
+// finished change, the new ones after an undo) go.
+bool SyncAndRemove(const std::vector<SFound>& found, std::string SFound::*leftover, std::string* error)
+{
+    if (!SyncFoldersOf(found)) {
+        *error = Reason("Cannot sync the folder of " + found.front().target);
+        return false;
+    }
+    for (const SFound& f : found)
+        if (Exists(f.*leftover))
+            FileLayer().Remove(f.*leftover);
+    return true;
+}
+
 // Every new file takes its name, then the old files go.
 bool Finish(std::vector<SFound>& found, std::string* error)
 {
@@ -97,14 +111,7 @@ bool Finish(std::vector<SFound>& found, std::string* error)
             return false;
         }
     }
-    if (!SyncFoldersOf(found)) {
-        *error = Reason("Cannot sync the folder of " + found.front().target);
-        return false;
-    }
-    for (const SFound& f : found)
-        if (Exists(f.old))
-            layer.Remove(f.old);
-    return true;
+    return SyncAndRemove(found, &SFound::old, error);
 }
 
 // Every old file takes its name back, a file that had none goes, then the new files go.
@@ -132,14 +139,7 @@ bool Undo(std::vector<SFound>& found, std::string* error)
             return false;
         }
     }
-    if (!SyncFoldersOf(found)) {
-        *error = Reason("Cannot sync the folder of " + found.front().target);
-        return false;
-    }
-    for (const SFound& f : found)
-        if (Exists(f.temporary))
-            layer.Remove(f.temporary);
-    return true;
+    return SyncAndRemove(found, &SFound::temporary, error);
 }
 
 // The journal's copies in the group's other folders, then this one.

@@ -24,8 +24,6 @@ namespace {
 
 using namespace tarnwicktest;
 
-constexpr int kWoods = 6;
-
 class TarnwickFiles : public TarnwickTest {
 protected:
     // File > Save As with the name typed in the dialog.

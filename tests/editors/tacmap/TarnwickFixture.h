@@ -32,6 +32,9 @@ namespace tarnwicktest {
 using namespace tacmaptest;
 using tacmap::CSpritePalette;
 
+// The demo's woods tile, which the tests paint as their edit.
+constexpr int kWoods = 6;
+
 class TarnwickTest : public ::testing::Test {
 protected:
     // The program as it starts in the case folder (a new scenario), its frame shown.

@@ -20,8 +20,6 @@ namespace {
 
 using namespace tarnwicktest;
 
-constexpr int kWoods = 6;
-
 class TarnwickGroupSave : public TarnwickTest {
 protected:
     void OpenAndEdit(const std::string& caseName)
