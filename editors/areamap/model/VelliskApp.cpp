@@ -3,7 +3,7 @@
 
 #include "editors/areamap/model/AreaMapNames.h"
 #include "editors/common/model/GameFileNames.h"
-#include "editors/common/model/InterruptedSaves.h"
+#include "core/util/InterruptedSaves.h"
 #include "editors/common/model/SaveFailure.h"
 
 #include "platform/system/Paths.h"

@@ -1,5 +1,5 @@
-// The editors' words for the saves a crash cut short: what the recovery of their folder did.
-#include "editors/common/model/InterruptedSaves.h"
+// The words for the saves a crash cut short: what the recovery of their folder did.
+#include "core/util/InterruptedSaves.h"
 
 #include "platform/system/Paths.h"
 #include "platform/system/SafeFileGroup.h"

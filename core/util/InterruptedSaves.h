@@ -1,5 +1,5 @@
-// Saves of several files that a crash or a power cut cut short, finished or undone when an editor next looks at
-// their folder, with the words that tell the designer which.
+// Saves of several files that a crash or a power cut cut short, finished or undone when an editor or the game
+// next looks at their folder, with the words that tell the user which.
 #pragma once
 
 #include <string>
