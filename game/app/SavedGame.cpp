@@ -508,8 +508,9 @@ bool CGame::SaveGame(const std::string& typed)
     // The scenario's files are copied below: a cut save of them is finished or undone first, and one that left them
     // mixed refuses the copy.
     m_savesCheck.Recover((base / names.strScenario).parent_path().string());
-    if (const std::string why = RefusedScenarioFiles(m_savesCheck, (base / names.strScenario).string()); !why.empty())
-        return fail(why);
+    if (!RefusedScenarioFiles(m_savesCheck, (base / names.strScenario).string()).empty())
+        return fail("the scenario's files were left mixed by a save that was cut short and could not be finished or "
+                    "undone");
     const fs::path target = saves / name;
     const fs::path scratch = saves / WorkFolderName(name, "saving");
     const fs::path old = saves / WorkFolderName(name, "old");

@@ -128,4 +128,27 @@ TEST_F(InterruptedSaveTest, ACutSaveThatCannotBeRecoveredKeepsItsScenarioOut)
     }
 }
 
+// A game saved while the files of its scenario are left mixed by a cut save that cannot be recovered: the save,
+// which copies them, is refused with the reason, and no saved game is made.
+TEST_F(InterruptedSaveTest, AGameIsNotSavedWithAMixedScenario)
+{
+    Fresh();
+    cutsave::CCutSave save(demo_game::DemoData(), "Alder");
+    ASSERT_TRUE(save.MakeIn(m_dir, ELeft::Finishable));
+    Game().m_strScenarioName = "Alder.zri";
+    ASSERT_TRUE(Game().LoadScenario());
+    ASSERT_TRUE(Game().SaveGame("Before"));
+
+    ASSERT_TRUE(save.MakeIn(m_dir, ELeft::Stuck));
+    std::vector<std::string> lines;
+    Game().m_fnLogObserver = [&lines](const std::string& line) { lines.push_back(line); };
+    EXPECT_FALSE(Game().SaveGame("After"));
+    EXPECT_FALSE(fs::exists(m_dir / "Saves" / "After"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("left mixed by a save that was cut short"), std::string::npos) << lines.back();
+    EXPECT_EQ(Told().size(), 2u);
+    // The save made before holds the whole scenario and loads.
+    EXPECT_EQ(save.Which(m_dir / "Saves" / "Before"), "new");
+}
+
 } // namespace
