@@ -38,6 +38,17 @@ protected:
             n += m.title == kInterruptedSaveTitle;
         return n;
     }
+    // A client that joins the host by the quick start, `staged` put into its folder `sub` first.
+    Player& JoinOver(const fs::path& staged, const std::string& sub)
+    {
+        Player& client = NewPlayer(m_players.front()->G().m_pSession->GetTcpPort());
+        Put(staged, client.dir / sub);
+        client.G().m_pLobby->m_strPlayerName = "Ann";
+        client.G().m_fnWhileWaiting = [this] { Tick(false); };
+        client.G().OnKeyDown(kF6, 3);
+        client.G().m_fnWhileWaiting = nullptr;
+        return client;
+    }
     std::vector<fs::path> m_staged;
 };
 
@@ -60,13 +71,7 @@ TEST_F(InterruptedSaveNetTest, TheHostSendsTheFinishedScenarioAndTheClientsFolde
 
     // A client whose own folder for the host's files holds a cut save of the same names: undone before the host's
     // copies come, so that nothing puts old files back over them later. The copies are the host's, byte for byte.
-    Player& client = NewPlayer(host.G().m_pSession->GetTcpPort());
-    Put(atClient, client.dir / "ScenarioFromHost");
-    ASSERT_EQ(save.Which(client.dir / "ScenarioFromHost"), "mixed");
-    client.G().m_pLobby->m_strPlayerName = "Ann";
-    client.G().m_fnWhileWaiting = [this] { Tick(false); };
-    client.G().OnKeyDown(kF6, 3);
-    client.G().m_fnWhileWaiting = nullptr;
+    Player& client = JoinOver(atClient, "ScenarioFromHost");
     ASSERT_TRUE(client.G().m_pSession) << client.G().m_pLobby->m_strNotice;
     EXPECT_TRUE(client.G().m_uMode & kModeBriefing) << client.G().m_pLobby->m_strNotice;
     ASSERT_TRUE(client.G().m_pMap);
@@ -106,6 +111,27 @@ TEST_F(InterruptedSaveNetTest, TheHostRefusesAScenarioItCannotRecover)
     EXPECT_EQ(boxes.back().title, "Failed to load the scenario.");
     EXPECT_NE(boxes.back().text.find("Alder.csv is no longer there"), std::string::npos) << boxes.back().text;
     EXPECT_EQ(save.Now(host.dir), before);
+}
+
+// A client resuming the host's saved game, its folder for the host's copies holding a cut save of the scenario's
+// files: recovered before the copies come, which then stand whole.
+TEST_F(InterruptedSaveNetTest, AClientResumingASavedGameRecoversItsFolderFirst)
+{
+    cutsave::CCutSave save(demo_game::DemoData(), "Alder");
+    const fs::path atClient = Staged(save, ELeft::Undoable);
+    const fs::path saved = SavedDemo("Drill", 2, "Alder");
+    Player& host = ResumingHost(saved);
+    ASSERT_TRUE(host.G().m_pSession);
+    Player& client = JoinOver(atClient, "GameFromHost");
+    ASSERT_TRUE(client.G().m_pSession) << client.G().m_pLobby->m_strNotice;
+    ASSERT_TRUE(client.G().m_pMap) << client.G().m_pLobby->m_strNotice;
+    EXPECT_TRUE(client.G().m_uMode & kModeFromSave);
+    EXPECT_FALSE(cutsave::HasJournal(client.dir / "GameFromHost"));
+    EXPECT_EQ(CountTold(), 1u);
+    for (const char* file : {"Alder.zri", "Alder.zra", "Alder.csv", "SaveData.zrd"})
+        EXPECT_EQ(demo_game::ReadFileText(client.dir / "GameFromHost" / file),
+                  demo_game::ReadFileText(host.dir / "Saves" / "Drill" / file))
+            << file;
 }
 
 } // namespace
