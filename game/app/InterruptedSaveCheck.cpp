@@ -36,6 +36,11 @@ void CInterruptedSaveCheck::Recover(const std::string& folder)
 
 std::string CInterruptedSaveCheck::Refusal(const std::string& path) const
 {
+    bool any = false;
+    for (const auto& [where, saves] : m_failed)
+        any = any || !saves.empty();
+    if (!any)
+        return {};
     const std::string key = PathKey(path);
     for (const auto& [where, saves] : m_failed)
         for (const SInterruptedSave& save : saves)
