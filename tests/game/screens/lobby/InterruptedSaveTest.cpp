@@ -151,4 +151,41 @@ TEST_F(InterruptedSaveTest, AGameIsNotSavedWithAMixedScenario)
     EXPECT_EQ(save.Which(m_dir / "Saves" / "Before"), "new");
 }
 
+// A cut save of another area map with the map picture the demo shares, left so that it can be neither finished nor
+// undone (its journal written as the writer writes it): the demo scenario, whose area map shows that picture, is
+// refused when it is loaded, the box naming the picture and why.
+TEST_F(InterruptedSaveTest, AScenarioWhosePictureACutSaveLeftIsRefusedWhenLoaded)
+{
+    Fresh();
+    const fs::path picture = m_dir / "Maps" / "Millbrook_Area.bmp";
+    ASSERT_TRUE(fs::exists(picture));
+    platform::SGroupJournal journal;
+    platform::SGroupJournal::Entry shown; // in place, its old file gone
+    shown.target = "Maps/Millbrook_Area.bmp";
+    shown.temporary = "Millbrook_Area.bmp.~1-1.tmp";
+    shown.old = "Millbrook_Area.bmp.~1-2.tmp";
+    ASSERT_TRUE(platform::FingerprintFile(picture.string(), &shown.size, &shown.hash));
+    platform::SGroupJournal::Entry map; // its new file gone
+    map.target = "Other.zra";
+    map.temporary = "Other.zra.~1-3.tmp";
+    map.size = 1;
+    journal.entries = {shown, map};
+    cutsave::Write(m_dir / ("Other.zra.~" + std::to_string(::getpid()) + "-900.journal"),
+                   platform::EncodeGroupJournal(journal));
+
+    ChooseNewScenario();
+    EXPECT_EQ(Told().size(), 1u);
+    ASSERT_TRUE(Lists(Lobby().m_aList, "Millbrook"));
+    platform::ClearRecordedMessages();
+    Click(Lobby().m_rcNext);
+    EXPECT_TRUE(Game().m_uMode & kModeLobby);
+    EXPECT_FALSE(Game().m_pMap);
+    const std::vector<platform::MessageRecord> boxes = platform::RecordedMessages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, "Failed to load the scenario.");
+    EXPECT_NE(boxes.back().text.find("Millbrook_Area.bmp cannot be played as it is now"), std::string::npos)
+        << boxes.back().text;
+    EXPECT_NE(boxes.back().text.find("Millbrook_Area.bmp is no longer there"), std::string::npos) << boxes.back().text;
+}
+
 } // namespace
