@@ -52,3 +52,27 @@ std::vector<std::string> FinishInterruptedSaves(const std::string& folder, bool 
             messages.push_back(Describe(r));
     return messages;
 }
+
+std::vector<SInterruptedSave> RecoverInterruptedSaves(const std::string& folder, bool withMaps)
+{
+    std::vector<SInterruptedSave> saves;
+    std::vector<std::string> folders{folder.empty() ? std::string(".") : folder};
+    if (withMaps)
+        folders.push_back(platform::JoinPath(folders.front(), "Maps"));
+    for (const std::string& f : folders)
+        for (const platform::SGroupRecovery& r : platform::RecoverFileGroups(f)) {
+            SInterruptedSave save;
+            save.message = Describe(r);
+            save.failed = r.outcome == platform::SGroupRecovery::EOutcome::Failed;
+            save.journal = r.journal;
+            save.files = r.targets;
+            // A note that cannot be read is named after the last file of its change ("<file>.~<pid>-<n>.journal").
+            const std::string name = platform::NormalizeSeparators(r.journal);
+            const size_t slash = name.rfind('/');
+            const size_t mark = name.rfind(".~");
+            if (save.files.empty() && mark != std::string::npos && (slash == std::string::npos || mark > slash + 1))
+                save.files.push_back(name.substr(0, mark));
+            saves.push_back(std::move(save));
+        }
+    return saves;
+}

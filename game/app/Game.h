@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/app/GameMessages.h"
+#include "game/app/InterruptedSaveCheck.h"
 #include "game/app/MessageLog.h"
 #include "game/app/Modes.h"
 #include "game/app/PlayInstant.h"
@@ -305,6 +306,8 @@ public:
     std::string m_strHostAddress;
     std::string m_strProductVersion = "1.0";
     std::string m_strScenarioName;
+    // Saves a crash cut short in the folders scenarios are listed or loaded from.
+    CInterruptedSaveCheck m_savesCheck;
     std::string m_strSavedGameName;
     int32_t m_nZoomLevel = 0;
     int32_t m_nView = 0;

@@ -165,6 +165,8 @@ bool CGame::StartNetworkGame()
             const fs::path folder = fs::path(m_strBasePath) / "GameFromHost";
             std::error_code ec;
             fs::create_directories(folder, ec);
+            // A cut save left there is finished or undone before the host's copies come, not over them later.
+            m_savesCheck.Recover(folder.string());
             loaded =
                 !ec &&
                 ReceiveFileFromHost(kPacketSaveDataRequest, kPacketSaveDataBlock, (folder / "SaveData.zrd").string()) &&

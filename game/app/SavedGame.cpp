@@ -505,6 +505,12 @@ bool CGame::SaveGame(const std::string& typed)
         return fail("no scenario is running");
     const CScenarioNames& names = m_pRuntime->m_names;
     const fs::path base(m_strBasePath);
+    // The scenario's files are copied below: a cut save of them is finished or undone first, and one that left them
+    // mixed refuses the copy.
+    m_savesCheck.Recover((base / names.strScenario).parent_path().string());
+    if (!RefusedScenarioFiles(m_savesCheck, (base / names.strScenario).string()).empty())
+        return fail("the scenario's files were left mixed by a save that was cut short and could not be finished or "
+                    "undone");
     const fs::path target = saves / name;
     const fs::path scratch = saves / WorkFolderName(name, "saving");
     const fs::path old = saves / WorkFolderName(name, "old");
@@ -652,6 +658,8 @@ bool CGame::LoadSavedGame(const std::string& name)
     const bool client = m_pSession && (m_uMode & kModeNetworked) && !m_bAuthority;
     const fs::path folder =
         client ? fs::path(m_strBasePath) / "GameFromHost" : fs::path(m_strBasePath) / "Saves" / name;
+    // A cut save in the folder is finished or undone before anything there is read.
+    m_savesCheck.Recover(folder.string());
     std::vector<uint8_t> bytes;
     if (!ReadWholeFileBounded(folder / "SaveData.zrd", bytes))
         return refuse("SaveData.zrd is missing or unreadable");

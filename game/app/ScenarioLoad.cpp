@@ -15,6 +15,7 @@
 #include "core/util/FileNames.h"
 #include "game/app/FileTransfer.h"
 #include "game/app/Game.h"
+#include "game/app/InterruptedSaveCheck.h"
 #include "game/app/ScenarioLoadRuntime.h"
 #include "game/screens/eoc/EOC.h"
 #include "game/sim/IncidentWorld.h"
@@ -59,6 +60,14 @@ bool Fail(const std::string& text)
     platform::DebugOutput(text);
     platform::ShowMessageBox(platform::ShownFileName(text), "Failed to load the scenario.",
                              platform::MessageIcon::Error);
+    return false;
+}
+
+// A refusal whose words already show their file names as the game's text.
+bool Refuse(const std::string& text)
+{
+    platform::DebugOutput(text);
+    platform::ShowMessageBox(text, "Failed to load the scenario.", platform::MessageIcon::Error);
     return false;
 }
 
@@ -139,6 +148,12 @@ bool LoadScenarioForGame(CGame& game)
     WorldContext().m_strScenarioName = names.strScenario;
     const std::string folder =
         platform::JoinPath(base, names.strScenario.substr(0, names.strScenario.size() - names.strFileName.size()));
+    // Saves cut short in the scenario's folder are finished or undone first (on a client before its copies come, so
+    // that no later recovery puts old files back over them); a scenario such a save left mixed is refused.
+    game.m_savesCheck.Recover(folder);
+    if (const std::string why = RefusedScenarioFiles(game.m_savesCheck, platform::JoinPath(base, names.strScenario));
+        !why.empty())
+        return Refuse(why);
     if (client && !ReceiveScenarioFiles(game, base, names))
         return false;
 
@@ -206,6 +221,10 @@ bool LoadScenarioForGame(CGame& game)
     const std::string bitmapPath = (game.m_uMode & kModeFromSave)
                                        ? platform::JoinPath(folder, bitmapName)
                                        : platform::JoinPath(platform::JoinPath(folder, "Maps"), bitmapName);
+    if (const std::string why = game.m_savesCheck.Refusal(bitmapPath); !why.empty()) {
+        game.ReleaseScenario();
+        return Refuse(RefusedScenarioText(bitmapPath, why));
+    }
     if (client && (!IsBareFileName(bitmapName) ||
                    !game.ReceiveFileFromHost(kPacketBitmapRequest, kPacketBitmapBlock, bitmapPath))) {
         game.ReleaseScenario();

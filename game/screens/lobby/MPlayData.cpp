@@ -4,6 +4,7 @@
 #include "core/persist/DataRange.h"
 #include "core/util/FileNames.h"
 #include "core/util/TextLine.h"
+#include "game/app/InterruptedSaveCheck.h"
 #include "game/app/SavedGame.h"
 #include "platform/net/Addresses.h"
 #include "platform/system/MessageBox.h"
@@ -116,8 +117,11 @@ bool CMultiplayerMenuData::Read(FILE* file, const std::string& where)
     return true;
 }
 
-std::vector<std::string> MPlayIF::ListScenarios(const std::string& folder)
+std::vector<std::string> MPlayIF::ListScenarios(const std::string& folder, const CInterruptedSaveCheck* saves,
+                                                int* refused)
 {
+    if (refused)
+        *refused = 0;
     std::set<std::string> areaMaps;
     std::vector<std::string> candidates;
     std::error_code ec;
@@ -131,8 +135,15 @@ std::vector<std::string> MPlayIF::ListScenarios(const std::string& folder)
             areaMaps.insert(platform::FileNameKey(name.stem().string()));
         // Mended: a name too long for the list used to end the listing, hiding every scenario after it; it is
         // skipped alone now.
-        else if (std::string listed = ScenarioListName(name.string()); !listed.empty())
+        else if (std::string listed = ScenarioListName(name.string()); !listed.empty()) {
+            // A scenario whose files a cut save left mixed is not offered.
+            if (saves && !RefusedScenarioFiles(*saves, it->path().string()).empty()) {
+                if (refused)
+                    ++*refused;
+                continue;
+            }
             candidates.push_back(std::move(listed));
+        }
     }
     std::sort(candidates.begin(), candidates.end(), LessIgnoringCase);
     std::vector<std::string> scenarios;

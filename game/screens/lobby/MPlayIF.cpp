@@ -3,6 +3,7 @@
 
 #include "core/display/CDisplay.h"
 #include "game/app/Game.h"
+#include "game/app/InterruptedSaveCheck.h"
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
@@ -393,14 +394,26 @@ void MPlayIF::ChooseScenarioOrSave(int b, bool hosting)
 void MPlayIF::FillList(bool saves)
 {
     int unreadable = 0;
-    m_aList = saves ? ListSavedGames(m_strBase, &unreadable) : ListScenarios(m_strBase);
+    int refused = 0;
+    if (saves) {
+        m_aList = ListSavedGames(m_strBase, &unreadable);
+    } else {
+        // Saves cut short in the folder are finished or undone (and told) before anything is listed.
+        CInterruptedSaveCheck own;
+        CInterruptedSaveCheck& check = m_pGame ? m_pGame->m_savesCheck : own;
+        check.Recover(m_strBase);
+        m_aList = ListScenarios(m_strBase, &check, &refused);
+    }
     m_bListIsSaves = saves;
     m_nSelected = m_aList.empty() ? -1 : 0;
     m_bListShown = true;
-    // Saved games that cannot be read are not listed, but said.
+    // Saved games that cannot be read are not listed, but said; so are scenarios a cut save left mixed.
     if (unreadable > 0)
         SetStatus(std::to_string(unreadable) + (unreadable == 1 ? " saved game" : " saved games") +
                   " could not be read.");
+    if (refused > 0)
+        SetStatus(std::to_string(refused) + (refused == 1 ? " scenario is" : " scenarios are") +
+                  " left out: a save of its files was cut short and could not be finished or undone.");
 }
 
 bool MPlayIF::OnNext()

@@ -16,6 +16,7 @@
 class CDisplay;
 class CSurface;
 class CGame;
+class CInterruptedSaveCheck;
 
 // One row of "Multiplayer_Menu_Data.csv".
 struct CMultiplayerMenuRow {
@@ -90,8 +91,10 @@ public:
     void SetStatus(const std::string& text);
 
     // ".zri" files of the folder that have a ".zra" of the same name (case-blind), without extension, sorted; a
-    // name the list cannot hold (ScenarioListName) is left out.
-    static std::vector<std::string> ListScenarios(const std::string& folder);
+    // name the list cannot hold (ScenarioListName) is left out, and so is one whose files `saves` refuses (counted
+    // in `refused`).
+    static std::vector<std::string> ListScenarios(const std::string& folder,
+                                                  const CInterruptedSaveCheck* saves = nullptr, int* refused = nullptr);
     // The saved games, as the lobby and the HUD's save dialog list them: folders of "<base>/Saves" (names without
     // a dot) that hold a save (HoldsSave), sorted; the folders that hold none are counted in `unreadable`; a name
     // the list cannot hold (FitsGameList) is left out. What killed saves left there is cleared first.
