@@ -19,12 +19,16 @@ std::string Listed(const std::vector<std::string>& files)
 // What to do about a note that cannot be used: the file it was written for is the start of its name.
 std::string Advice(const platform::SGroupRecovery& r)
 {
-    const std::string note = platform::ShownFileName(r.journal);
+    const std::string path = platform::ShownFileName(r.journal);
+    const size_t slash = path.rfind('/');
+    const std::string note = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const size_t mark = note.rfind(".~");
     const std::string saved = mark == std::string::npos ? note : note.substr(0, mark);
     return "\nIt is not known which of that save's files are old or new. Check " + saved +
-           " and the files that go with it (the copies kept beside them are named as they are, followed by \".~\" "
-           "and numbers), keep the versions you want under their own names, then remove the note " +
+           " and the files that go with it in " + folder +
+           " (copies kept beside them are named as they are, followed by \".~\" and numbers), keep the versions you "
+           "want under their own names, then remove the note " +
            note + ". Until then this message comes back, and the files it may name are kept.";
 }
 
