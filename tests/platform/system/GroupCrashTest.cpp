@@ -199,9 +199,9 @@ TEST_F(GroupCrashTest, AFileWrittenSinceIsNeverOverwrittenByTheRecovery)
         const Files after = crashmodel::ReadTree(root);
         EXPECT_FALSE(HasJournal(after));
         for (const auto& [name, bytes] : after) {
-            const bool target = std::any_of(kScenario.begin(), kScenario.end(), [&](const Target& t) {
-                return t.name == name;
-            });
+            const std::string file = name;
+            const bool target =
+                std::any_of(kScenario.begin(), kScenario.end(), [&](const Target& t) { return t.name == file; });
             EXPECT_TRUE(target || name == "Keep.txt") << name << " is left";
             EXPECT_EQ(bytes, written.at(name)) << name;
         }
