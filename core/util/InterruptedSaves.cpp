@@ -16,6 +16,22 @@ std::string Listed(const std::vector<std::string>& files)
     return text;
 }
 
+// What to do about a note that cannot be used: the file it was written for is the start of its name.
+std::string Advice(const platform::SGroupRecovery& r)
+{
+    const std::string path = platform::ShownFileName(r.journal);
+    const size_t slash = path.rfind('/');
+    const std::string note = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const size_t mark = note.rfind(".~");
+    const std::string saved = mark == std::string::npos ? note : note.substr(0, mark);
+    return "\nIt is not known which of that save's files are old or new. Check " + saved +
+           " and the files that go with it in " + folder +
+           " (copies kept beside them are named as they are, followed by \".~\" and numbers), keep the versions you "
+           "want under their own names, then remove the note " +
+           note + ". Until then this message comes back, and the files it may name are kept.";
+}
+
 std::string Describe(const platform::SGroupRecovery& r)
 {
     using EOutcome = platform::SGroupRecovery::EOutcome;
@@ -27,6 +43,11 @@ std::string Describe(const platform::SGroupRecovery& r)
         return "A save was cut short before all its files were in place, and one of its new files is missing. It "
                "has been undone:" +
                Listed(r.targets) + "\nare the files as they were before that save.";
+    case EOutcome::Superseded:
+        return "A save was cut short before all its files were in place, and since then" + Listed(r.savedSince) +
+               "\nhave been saved again. That earlier save is over: none of its files was changed, and its note and "
+               "copies were removed. Its files:" +
+               Listed(r.targets);
     case EOutcome::Failed:
         break;
     }
@@ -35,6 +56,11 @@ std::string Describe(const platform::SGroupRecovery& r)
                        r.error + ".";
     if (!r.targets.empty())
         text += "\nIts files:" + Listed(r.targets);
+    if (r.unusable)
+        return text + Advice(r);
+    if (!r.changed.empty())
+        return text + "\nThese files were changed and could not be put back:" + Listed(r.changed) +
+               "\nIts note is " + platform::ShownFileName(r.journal) + "; the files it names are kept.";
     return text + "\nNothing was changed. Its note is " + platform::ShownFileName(r.journal) +
            "; the files it names are kept.";
 }

@@ -15,7 +15,6 @@ namespace platform {
 namespace {
 
 constexpr char kMagic[4] = {'Z', 'R', 'G', 'J'};
-constexpr uint32_t kVersion = 1;
 constexpr size_t kMaxJournalBytes = 1u << 20;
 const char* const kJournalTail = ".journal";
 
@@ -85,19 +84,48 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A name beside the target: one of its temporaries, in its folder.
+bool SameLetters(const std::string& a, const char* b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// A file name alone: no folder, no "." or "..".
+bool PlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// The folder part of a target: none, the Maps folder below, or the data folder above.
+bool KnownStep(const std::string& step)
+{
+    return step.empty() || step == ".." || SameLetters(step, "Maps");
+}
+
+// A name beside the target, one of its temporaries of a writer's own shape ("<target>.~<process>-<number>.tmp").
 bool BesideTarget(const std::string& name, const std::string& target)
 {
-    return name.empty() || (name.find('/') == std::string::npos && IsTemporaryOf(name, BaseName(target)));
+    if (name.empty())
+        return true;
+    const std::string base = BaseName(target);
+    return PlainName(name) && IsTemporaryOf(name, base) &&
+           name.find('-', base.size() + 2) != std::string::npos;
 }
 
 bool WellNamed(const SGroupJournal::Entry& e)
 {
-    if (e.target.empty() || e.target.front() == '/' || e.target.back() == '/' ||
-        e.target.find('\0') != std::string::npos)
+    const size_t slash = e.target.find('/');
+    const std::string step = slash == std::string::npos ? std::string() : e.target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? e.target : e.target.substr(slash + 1);
+    if (!KnownStep(step) || !PlainName(name))
         return false;
-    const std::string base = BaseName(e.target);
-    if (base == "." || base == "..")
+    if (!e.temporary.empty() && e.temporary == e.old)
         return false;
     return BesideTarget(e.temporary, e.target) && BesideTarget(e.old, e.target);
 }
@@ -143,10 +171,20 @@ bool FingerprintFile(const std::string& path, uint64_t* size, uint64_t* hash)
     return ok;
 }
 
-std::string EncodeGroupJournal(const SGroupJournal& journal)
+bool TargetWithinGroup(const std::string& folder, const std::string& target)
+{
+    if (target.compare(0, 3, "../") != 0)
+        return true;
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/')
+        f.pop_back();
+    return SameLetters(BaseName(f), "Maps");
+}
+
+std::string EncodeGroupJournal(const SGroupJournal& journal, uint32_t version)
 {
     std::string out(kMagic, sizeof kMagic);
-    PutU32(out, kVersion);
+    PutU32(out, version);
     PutU32(out, static_cast<uint32_t>(journal.entries.size()));
     for (const SGroupJournal::Entry& e : journal.entries) {
         PutName(out, e.target);
@@ -154,6 +192,10 @@ std::string EncodeGroupJournal(const SGroupJournal& journal)
         PutName(out, e.old);
         PutU64(out, e.size);
         PutU64(out, e.hash);
+        if (version >= 2) {
+            PutU64(out, e.oldSize);
+            PutU64(out, e.oldHash);
+        }
     }
     PutU64(out, Fingerprint(out.data(), out.size()));
     return out;
@@ -173,7 +215,8 @@ bool DecodeGroupJournal(const void* data, size_t size, SGroupJournal* journal, s
     in.Take(magic, sizeof magic);
     if (std::memcmp(magic, kMagic, sizeof magic) != 0)
         return Fail(error, "the note is not a save's");
-    if (in.Number(4) != kVersion)
+    const uint64_t version = in.Number(4);
+    if (version != 1 && version != kJournalVersion)
         return Fail(error, "the note is of another version");
     const uint64_t count = in.Number(4);
     if (count == 0 || count > kJournalMaxEntries)
@@ -186,6 +229,12 @@ bool DecodeGroupJournal(const void* data, size_t size, SGroupJournal* journal, s
         in.Name(&e.old);
         e.size = in.Number(8);
         e.hash = in.Number(8);
+        if (version >= 2) {
+            e.oldSize = in.Number(8);
+            e.oldHash = in.Number(8);
+        } else {
+            e.oldKnown = false;
+        }
         if (in.OK() && !WellNamed(e))
             return Fail(error, "the note names a file oddly");
         read.entries.push_back(std::move(e));

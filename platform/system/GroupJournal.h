@@ -17,6 +17,9 @@ struct SGroupJournal {
         std::string old;       // the old file kept beside the target; empty: there was none
         uint64_t size = 0;     // the new file's length and fingerprint
         uint64_t hash = 0;
+        uint64_t oldSize = 0;  // the old file's (the file removed, for a removal), when there was one
+        uint64_t oldHash = 0;
+        bool oldKnown = true;  // false in a note of the first version, which did not keep them
     };
     std::vector<Entry> entries;
 };
@@ -24,12 +27,17 @@ struct SGroupJournal {
 // At most this many files in one group, and this many bytes in one name.
 constexpr size_t kJournalMaxEntries = 64;
 constexpr size_t kJournalMaxName = 4096;
+// The version written; the first one (without the old files' fingerprints) is still read.
+constexpr uint32_t kJournalVersion = 2;
 
-// The bytes of a journal: "ZRGJ", version 1, the entries, a fingerprint of all that.
-std::string EncodeGroupJournal(const SGroupJournal& journal);
-// Reads a journal's bytes; false with the reason when they are cut short, damaged or name files oddly (a
-// temporary that is not beside its target).
+// The bytes of a journal: "ZRGJ", the version, the entries, a fingerprint of all that.
+std::string EncodeGroupJournal(const SGroupJournal& journal, uint32_t version = kJournalVersion);
+// Reads a journal's bytes; false with the reason when they are cut short, damaged or name files oddly. A target is
+// a plain name in the journal's folder, or one step between a data folder and its Maps folder ("Maps/<name>",
+// "../<name>"); a temporary or old file is a temporary of its target ("<target>.~<process>-<number>.tmp") beside it.
 bool DecodeGroupJournal(const void* data, size_t size, SGroupJournal* journal, std::string* error);
+// Whether a journal in `folder` may reach `target` (an entry's): "../<name>" only from a Maps folder.
+bool TargetWithinGroup(const std::string& folder, const std::string& target);
 
 // The fingerprint of some bytes, and of a whole file (false when it cannot be read).
 uint64_t Fingerprint(const void* data, size_t size, uint64_t seed = 0);

@@ -54,6 +54,7 @@ std::string WithReason(const std::string& what)
 
 CSafeFileGroup::~CSafeFileGroup()
 {
+    ReleaseJournalLocks();
     for (Step& step : m_aSteps) {
         if (!step.temporary.empty())
             DiscardTemporary(step.temporary);
@@ -78,6 +79,11 @@ bool CSafeFileGroup::Prepare(std::string* error)
     for (size_t i = 0; i < m_aSteps.size(); ++i) {
         Step& step = m_aSteps[i];
         step.target = ResolveWritePath(step.target);
+        // A save cut short that names this file is settled first; one still under way keeps its files.
+        if (!SettleGroupsNaming(step.target, error)) {
+            Fail(i);
+            return false;
+        }
         bool folder = false;
         const bool there = Exists(step.target, &folder);
         if (folder) {
@@ -113,6 +119,12 @@ bool CSafeFileGroup::WriteJournals(std::string* error)
             Fail(i);
             return false;
         }
+        // What the target holds before the change: a recovery touches it only while it holds this or the new file.
+        if (!step.old.empty() && !FingerprintFile(step.old, &e.oldSize, &e.oldHash)) {
+            *error = WithReason("Cannot read " + step.target);
+            Fail(i);
+            return false;
+        }
         e.target = step.target;
         journal.entries.push_back(std::move(e));
     }
@@ -131,12 +143,25 @@ bool CSafeFileGroup::WriteJournals(std::string* error)
         const std::string path = JoinPath(folder, name);
         HoldTemporary(path, true);
         m_aJournals.push_back(path);
-        if (!WriteFileAsNamed(path, EncodeGroupJournal(copy), error)) {
+        if (!WriteJournal(path, EncodeGroupJournal(copy), error)) {
             Fail(m_aSteps.size() - 1);
             return false;
         }
     }
     return true;
+}
+
+bool CSafeFileGroup::WriteJournal(const std::string& path, const std::string& bytes, std::string* error)
+{
+    // The lock is taken before the journal has its name: a recovery never finds it unheld while this writer works.
+    CSafeFile file(path, TargetName::Exact);
+    if (file.Open() && file.Write(bytes.data(), bytes.size()) && file.Finish()) {
+        m_aJournalLocks.push_back(HoldFileLock(file.Temporary()));
+        if (file.Commit())
+            return true;
+    }
+    *error = file.Error();
+    return false;
 }
 
 bool CSafeFileGroup::Apply(Step& step, std::string* error)
@@ -179,6 +204,14 @@ void CSafeFileGroup::RemoveJournals()
         HoldTemporary(journal, false);
     }
     m_aJournals.clear();
+    ReleaseJournalLocks();
+}
+
+void CSafeFileGroup::ReleaseJournalLocks()
+{
+    for (int lock : m_aJournalLocks)
+        ReleaseFileLock(lock);
+    m_aJournalLocks.clear();
 }
 
 const CSafeFileGroup::Step* CSafeFileGroup::SyncFolders() const
@@ -216,6 +249,7 @@ void CSafeFileGroup::Fail(size_t failed)
         for (const std::string& journal : m_aJournals)
             HoldTemporary(journal, false);
         m_aJournals.clear();
+        ReleaseJournalLocks();
     }
     for (Step& step : m_aSteps) {
         if (!step.temporary.empty())

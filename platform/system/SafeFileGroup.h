@@ -40,6 +40,8 @@ private:
     };
     bool Prepare(std::string* error);
     bool WriteJournals(std::string* error);
+    bool WriteJournal(const std::string& path, const std::string& bytes, std::string* error);
+    void ReleaseJournalLocks();
     bool Apply(Step& step, std::string* error);
     bool Undo(Step& step);
     void RemoveJournals();
@@ -50,20 +52,34 @@ private:
 
     std::vector<Step> m_aSteps;
     std::vector<std::string> m_aJournals;
+    std::vector<int> m_aJournalLocks; // held while the change is under way: the journals' writer is at work
     std::string m_strFailed;
 };
 
 // What became of a change that a journal left behind.
 struct SGroupRecovery {
-    enum class EOutcome { Finished, Undone, Failed };
+    // Superseded: a file of the change was written since (it holds neither its old version nor its new one): the
+    // change is over, its journal and leftovers are removed and its files are left as they are.
+    enum class EOutcome { Finished, Undone, Failed, Superseded };
     EOutcome outcome = EOutcome::Failed;
     std::string journal;              // its path
     std::vector<std::string> targets; // the files of the change
-    std::string error;                // why it could not be finished or undone (then nothing was touched)
+    std::string error;                // why it could not be finished or undone
+    std::vector<std::string> changed; // the files this recovery replaced, put back or removed (and, when it failed,
+                                      // could not put back as they were)
+    std::vector<std::string> savedSince; // Superseded: the files written since
+    bool unusable = false; // the journal cannot be read, or names files no save of a group writes; it is kept
 };
 
 // Finishes or undoes, each whole, the changes whose journals are in `folder` and whose writers have ended: finished
-// when every new file is there, else undone. A journal that cannot be read is left with everything it may name.
+// when every new file is there, else undone. A target is replaced or removed only while it holds the old or the new
+// version its journal recorded. A journal that cannot be used is left with everything it may name. What the dead
+// writers left of their journals' own temporaries goes too.
 std::vector<SGroupRecovery> RecoverFileGroups(const std::string& folder);
+
+// Before a new write of `target`: the changes left pending in its folder that name it are settled first (a dead
+// writer's is recovered). False with the reason (errno EBUSY) while such a change's writer is still at work, or when
+// it cannot be finished or undone: the new write must not go ahead into a mix.
+bool SettleGroupsNaming(const std::string& target, std::string* error);
 
 } // namespace platform

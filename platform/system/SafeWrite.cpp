@@ -4,6 +4,7 @@
 #include "platform/system/FileLayer.h"
 #include "platform/system/GroupJournal.h"
 #include "platform/system/Paths.h"
+#include "platform/system/SafeFileGroup.h"
 
 #include <atomic>
 #include <cctype>
@@ -15,7 +16,10 @@
 #include <set>
 #include <utility>
 
+#include <fcntl.h>
+#include <map>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,22 +28,49 @@ namespace {
 
 std::atomic<unsigned> g_nextTemporary{0};
 
-// The temporaries this process is writing or holds for a later install: not stale.
+// The temporaries this process is writing or holds for a later install, with the lock that tells other processes
+// so (-1 while there is none yet): not stale.
 std::mutex g_liveMutex;
-std::set<std::string> g_live;
+std::map<std::string, int> g_live;
 
 void SetLive(const std::string& path, bool live)
 {
-    std::lock_guard<std::mutex> lock(g_liveMutex);
-    if (live)
-        g_live.insert(path);
-    else
-        g_live.erase(path);
+    int lock = -1;
+    {
+        std::lock_guard<std::mutex> guard(g_liveMutex);
+        const auto it = g_live.find(path);
+        if (live) {
+            if (it == g_live.end())
+                g_live.emplace(path, -1);
+            return;
+        }
+        if (it == g_live.end())
+            return;
+        lock = it->second;
+        g_live.erase(it);
+    }
+    ReleaseFileLock(lock);
+}
+
+// The lock of a live temporary, taken through `fd` (which stays the caller's).
+void LockLive(const std::string& path, int fd)
+{
+    if (fd < 0 || ::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        return;
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    std::lock_guard<std::mutex> guard(g_liveMutex);
+    const auto it = g_live.find(path);
+    if (it == g_live.end() || it->second >= 0) {
+        if (lock >= 0)
+            ::close(lock);
+        return;
+    }
+    it->second = lock;
 }
 
 bool IsLive(const std::string& path)
 {
-    std::lock_guard<std::mutex> lock(g_liveMutex);
+    std::lock_guard<std::mutex> guard(g_liveMutex);
     return g_live.count(path) != 0;
 }
 
@@ -121,11 +152,52 @@ bool IsTemporaryOf(const std::string& name, const std::string& targetName)
     return AllDigits(token.substr(0, dash)) && AllDigits(token.substr(dash + 1));
 }
 
+int HoldFileLock(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void ReleaseFileLock(int lock)
+{
+    if (lock >= 0)
+        ::close(lock);
+}
+
+bool ClaimLeftover(const std::string& path, long pid, int* claim)
+{
+    *claim = -1;
+    if (pid == ProcessId() && IsLive(path))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT)
+        return false; // gone: nothing left over
+    if (fd >= 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            *claim = fd;
+            return true;
+        }
+        const int why = errno;
+        ::close(fd);
+        if (why == EWOULDBLOCK)
+            return false; // its writer holds it
+    }
+    // No lock to ask: the process of that id.
+    return pid == ProcessId() || !IsProcessRunning(pid);
+}
+
 bool IsLeftover(const std::string& path, long pid)
 {
-    if (pid == ProcessId())
-        return !IsLive(path);
-    return !IsProcessRunning(pid);
+    int claim = -1;
+    const bool leftover = ClaimLeftover(path, pid, &claim);
+    ReleaseFileLock(claim);
+    return leftover;
 }
 
 void HoldTemporary(const std::string& path, bool held)
@@ -185,6 +257,7 @@ bool CSafeFile::Open()
         SetLive(candidate, true);
         m_pFile = layer.CreateNew(candidate);
         if (m_pFile) {
+            LockLive(candidate, ::fileno(m_pFile));
             m_strTemporary = candidate;
             // The replacement keeps the permissions of the file it replaces.
             struct stat old;
@@ -238,6 +311,15 @@ bool CSafeFile::Commit()
         return false;
     }
     IFileLayer& layer = FileLayer();
+    // A save of several files that names this one and was cut short is settled first.
+    std::string unsettled;
+    if (!SettleGroupsNaming(m_strTarget, &unsettled)) {
+        const int why = errno;
+        Abandon();
+        m_strError = unsettled;
+        errno = why;
+        return false;
+    }
     if (!layer.Rename(m_strTemporary, m_strTarget)) {
         Fail("Cannot replace " + m_strTarget);
         Abandon();
@@ -380,6 +462,15 @@ bool InstallTemporary(const std::string& temporary, const std::string& to, std::
 {
     IFileLayer& layer = FileLayer();
     const std::string target = ResolveWritePath(to);
+    std::string unsettled;
+    if (!SettleGroupsNaming(target, &unsettled)) {
+        const int why = errno;
+        if (error)
+            *error = unsettled;
+        SetLive(temporary, false);
+        errno = why;
+        return false;
+    }
     const bool renamed = layer.Rename(temporary, target);
     if (!renamed && error)
         *error = WithReason("Cannot replace " + target);
@@ -403,6 +494,10 @@ bool KeepAside(const std::string& target, std::string* aside, std::string* error
         const std::string candidate = stem + std::to_string(g_nextTemporary++) + ".tmp";
         SetLive(candidate, true);
         if (layer.Link(target, candidate)) {
+            const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            LockLive(candidate, fd);
+            if (fd >= 0)
+                ::close(fd);
             *aside = candidate;
             return true;
         }

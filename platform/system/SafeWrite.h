@@ -84,10 +84,18 @@ std::string ReasonOf(const std::string& error);
 long ProcessId();
 bool IsProcessRunning(long pid);
 
-// Whether a file named for process `pid` is left over: that process has ended, or it is this one and no write of
-// it holds the file (HoldTemporary).
+// Whether a file named for process `pid` is left over: no writer holds it. A writer holds its temporaries and
+// journals with a lock the system drops when the writer ends, whatever process takes its id later; a file system
+// without such locks falls back on whether process `pid` runs. This process's own files count as held while
+// HoldTemporary holds them.
 bool IsLeftover(const std::string& path, long pid);
+// As IsLeftover, but a file left over stays claimed (its lock taken, so no writer nor other recovery takes it) while
+// `*claim` is open (-1 where no lock could be taken); close it with ReleaseFileLock.
+bool ClaimLeftover(const std::string& path, long pid, int* claim);
 void HoldTemporary(const std::string& path, bool held);
+// A writer's lock on the file at `path`, held while the descriptor returned is open (-1 when none could be taken).
+int HoldFileLock(const std::string& path);
+void ReleaseFileLock(int lock);
 
 // Removes the temporaries that earlier writes of `target` left beside it: those of processes no longer
 // running, of this process when no write of it holds them, and the numbered leftovers of the image

@@ -1,4 +1,4 @@
-// Fuzzes the reader of a group's journal: bytes it accepts name every file beside its target and write back the same.
+// Fuzzes the reader of a group's journal: bytes it accepts name only the group's own files and write back the same.
 #include "platform/system/GroupJournal.h"
 
 #include <cstdint>
@@ -16,11 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (journal.entries.empty() || journal.entries.size() > platform::kJournalMaxEntries)
         std::abort();
-    for (const auto& e : journal.entries)
-        if (e.target.empty() || e.target.front() == '/' || e.temporary.find('/') != std::string::npos ||
-            e.old.find('/') != std::string::npos)
+    for (const auto& e : journal.entries) {
+        const size_t slash = e.target.find('/');
+        const std::string step = slash == std::string::npos ? "" : e.target.substr(0, slash);
+        const std::string name = slash == std::string::npos ? e.target : e.target.substr(slash + 1);
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+            (step != "" && step != ".." && step.size() != 4) || e.temporary.find('/') != std::string::npos ||
+            e.old.find('/') != std::string::npos || (!e.temporary.empty() && e.temporary == e.old))
             std::abort();
-    if (platform::EncodeGroupJournal(journal) != std::string(reinterpret_cast<const char*>(data), size))
+    }
+    // A note of the first version reads back as written in that version.
+    const uint32_t version = size > 4 ? data[4] : 0;
+    if (platform::EncodeGroupJournal(journal, version) != std::string(reinterpret_cast<const char*>(data), size))
         std::abort();
     return 0;
 }

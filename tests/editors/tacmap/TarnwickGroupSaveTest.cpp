@@ -159,6 +159,9 @@ TEST_F(TarnwickGroupSave, ASaveCutShortIsFinishedWhenTheScenarioIsOpenedAgain)
             EXPECT_EQ(after, fresh);
         }
         EXPECT_FALSE(HasJournal(folder));
+        // Nor what a kill while the journal itself was written left of it.
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".journal"), std::string::npos) << e.path();
         EXPECT_EQ(Caption(), "Quay - Tarnwick");
         EXPECT_EQ(app->World().GetMap()->GetTileIndex(70, 4) == kWoods, after == fresh);
     }

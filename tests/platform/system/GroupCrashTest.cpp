@@ -9,7 +9,9 @@
 #include "platform/system/SafeFileGroup.h"
 #include "platform/system/SafeWrite.h"
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 #include <sys/wait.h>
@@ -176,6 +178,84 @@ TEST_F(GroupCrashTest, AWriterKilledAtEachStepIsRecoveredWhole)
     }
     EXPECT_TRUE(completed);
     EXPECT_TRUE(finished);
+}
+
+// A file of the change written since the crash (by another editor, without a look at the journal): the change is
+// over, and what was written since stays, whatever state the crash left.
+TEST_F(GroupCrashTest, AFileWrittenSinceIsNeverOverwrittenByTheRecovery)
+{
+    const fs::path root = m_dir / "since";
+    for (const Files& state :
+         crashmodel::CrashStates(Before(kScenario), m_dir, [&](const fs::path& r) { Save(r, kScenario); })) {
+        if (!HasJournal(state))
+            continue;
+        Files written = state;
+        written["Quay.zri"] = "written since";
+        crashmodel::WriteTree(root, written);
+        const auto results = Recover(root);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].outcome, EOutcome::Superseded) << results[0].error;
+        EXPECT_EQ(results[0].savedSince, std::vector<std::string>{(root / "Quay.zri").string()});
+        const Files after = crashmodel::ReadTree(root);
+        EXPECT_FALSE(HasJournal(after));
+        for (const auto& [name, bytes] : after) {
+            const std::string file = name;
+            const bool target =
+                std::any_of(kScenario.begin(), kScenario.end(), [&](const Target& t) { return t.name == file; });
+            EXPECT_TRUE(target || name == "Keep.txt") << name << " is left";
+            EXPECT_EQ(bytes, written.at(name)) << name;
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+// Two writers: one killed at each step of its save of a scenario, then a second one saving two of its files, killed
+// at each step too. The second settles what the first left before it writes; after a last recovery the first save
+// is whole, and the second's files are both its own or neither.
+TEST_F(GroupCrashTest, ASecondWriterKilledAtEachStepNeverMixesWithTheFirst)
+{
+    const std::vector<Target> second = {{"Quay.zri", std::nullopt, "second scenario"},
+                                        {"Quay.csv", std::nullopt, "second agencies"}};
+    const std::vector<Target> rest = {kScenario[1], kScenario[2]};
+    // Runs `save` in a child killed at step `step`; whether it ran to its end.
+    const auto killedAt = [](int step, const std::function<void()>& save) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            fixtures::CKillAtStep layer(step);
+            platform::CFileLayerScope scope(layer);
+            save();
+            ::_exit(testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+        return WIFEXITED(status);
+    };
+    const fs::path root = m_dir / "two";
+    bool firstDone = false;
+    for (int first = 1; !firstDone && first < 100; ++first) {
+        bool secondDone = false;
+        for (int step = 1; !secondDone && step < 100; ++step) {
+            SCOPED_TRACE("first killed at " + std::to_string(first) + ", second at " + std::to_string(step));
+            crashmodel::WriteTree(root, Before(kScenario));
+            firstDone = killedAt(first, [&] { Save(root, kScenario); });
+            secondDone = killedAt(step, [&] { Save(root, second); });
+            for (const auto& r : Recover(root))
+                EXPECT_NE(r.outcome, EOutcome::Failed) << r.error;
+            const Files after = crashmodel::ReadTree(root);
+            EXPECT_FALSE(HasJournal(after));
+            const bool zri = after.count("Quay.zri") && after.at("Quay.zri") == "second scenario";
+            const bool csv = after.count("Quay.csv") && after.at("Quay.csv") == "second agencies";
+            EXPECT_EQ(zri, csv);
+            EXPECT_TRUE(!secondDone || zri);
+            std::string which;
+            EXPECT_TRUE(Whole(after, zri ? rest : kScenario, &which)) << which;
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_TRUE(firstDone);
 }
 
 // A journal left with one new file gone: the change is undone whole. With an old file gone as well, nothing is

@@ -56,6 +56,13 @@ TEST(GroupJournal, OddNamesAreRefused)
         {"a new file in another folder", {"Quay.zri", "../Quay.zri.~1-2.tmp", "", 0, 0}},
         {"a new file of another target", {"Quay.zri", "Other.zri.~1-2.tmp", "", 0, 0}},
         {"an old file that is no temporary", {"Quay.zri", "", "Keep.txt", 0, 0}},
+        {"out of the data folder through Maps", {"Maps/../../outside2.txt", "", "", 0, 0}},
+        {"two folders up", {"../../outside.txt", "", "", 0, 0}},
+        {"a folder other than Maps", {"Scenarios/Quay.zri", "", "", 0, 0}},
+        {"two folders down", {"Maps/Sub/Quay.bmp", "", "", 0, 0}},
+        {"the parent itself", {"..", "", "", 0, 0}},
+        {"a temporary of no writer's shape", {"Quay.zri", "Quay.zri.~5.tmp", "", 0, 0}},
+        {"the new file and the old one the same", {"Quay.zri", "Quay.zri.~1-2.tmp", "Quay.zri.~1-2.tmp", 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,6 +79,37 @@ TEST(GroupJournal, OddNamesAreRefused)
     std::string error;
     EXPECT_FALSE(platform::DecodeGroupJournal(empty.data(), empty.size(), &none, &error));
     EXPECT_EQ(error, "the note names no files, or too many");
+}
+
+// The first version kept no fingerprints of the old files: still read, with them marked unknown.
+TEST(GroupJournal, TheFirstVersionIsStillRead)
+{
+    const std::string bytes = platform::EncodeGroupJournal(Sample(), 1);
+    platform::SGroupJournal read;
+    std::string error;
+    ASSERT_TRUE(platform::DecodeGroupJournal(bytes.data(), bytes.size(), &read, &error)) << error;
+    ASSERT_EQ(read.entries.size(), 3u);
+    EXPECT_FALSE(read.entries[1].oldKnown);
+    EXPECT_EQ(read.entries[2].hash, 8u);
+    platform::SGroupJournal written = Sample();
+    written.entries[1].oldSize = 8;
+    written.entries[1].oldHash = 99;
+    const std::string now = platform::EncodeGroupJournal(written);
+    ASSERT_TRUE(platform::DecodeGroupJournal(now.data(), now.size(), &read, &error)) << error;
+    EXPECT_TRUE(read.entries[1].oldKnown);
+    EXPECT_EQ(read.entries[1].oldHash, 99u);
+    const std::string later = platform::EncodeGroupJournal(written, 3);
+    EXPECT_FALSE(platform::DecodeGroupJournal(later.data(), later.size(), &read, &error));
+}
+
+// The step up to the data folder is the Maps folder's alone.
+TEST(GroupJournal, OnlyAMapsFolderReachesUp)
+{
+    EXPECT_TRUE(platform::TargetWithinGroup("/data/Maps", "../Quay.zra"));
+    EXPECT_TRUE(platform::TargetWithinGroup("/data/maps/", "../Quay.zra"));
+    EXPECT_TRUE(platform::TargetWithinGroup("/data", "Maps/Quay.bmp"));
+    EXPECT_FALSE(platform::TargetWithinGroup("/data", "../outside.txt"));
+    EXPECT_FALSE(platform::TargetWithinGroup("/data/Mapsx", "../outside.txt"));
 }
 
 TEST(GroupJournal, JournalNames)

@@ -61,10 +61,15 @@ TEST_F(SafeWriteTest, StaleTemporariesOfTheTargetGoBeforeTheWrite)
         Put("map.bmp.~" + std::to_string(n) + ".tmp", "x");
     Put("map.bmp.~" + std::to_string(child) + "-3.tmp", "dead writer");
     Put("map.bmp.~" + own + "-999999.tmp", "this process, no write holds it");
-    Put("map.bmp.~1-0.tmp", "a running writer");
+    Put("map.bmp.~1-0.tmp", "a writer at work, holding its lock");
+    const int held = platform::HoldFileLock(Path("map.bmp.~1-0.tmp"));
+    ASSERT_GE(held, 0);
+    // Process 1 runs, but the writer that once had its id is gone: it holds no lock.
+    Put("map.bmp.~1-1.tmp", "a writer of an earlier boot");
     Put("other.bmp.~5.tmp", "another target's");
     Put("map.bmp.~x.tmp", "not the pattern");
     ASSERT_TRUE(platform::WriteFileSafely(Path("map.bmp"), std::string("picture")));
+    platform::ReleaseFileLock(held);
     EXPECT_EQ(Names(), (std::vector<std::string>{"map.bmp", "map.bmp.~1-0.tmp", "map.bmp.~x.tmp", "other.bmp.~5.tmp"}));
     EXPECT_EQ(Text("map.bmp"), "picture");
 }
