@@ -67,18 +67,6 @@ std::string Describe(const platform::SGroupRecovery& r)
 
 } // namespace
 
-std::vector<std::string> FinishInterruptedSaves(const std::string& folder, bool withMaps)
-{
-    std::vector<std::string> messages;
-    std::vector<std::string> folders{folder.empty() ? std::string(".") : folder};
-    if (withMaps)
-        folders.push_back(platform::JoinPath(folders.front(), "Maps"));
-    for (const std::string& f : folders)
-        for (const platform::SGroupRecovery& r : platform::RecoverFileGroups(f))
-            messages.push_back(Describe(r));
-    return messages;
-}
-
 std::vector<SInterruptedSave> RecoverInterruptedSaves(const std::string& folder, bool withMaps)
 {
     std::vector<SInterruptedSave> saves;
@@ -101,4 +89,12 @@ std::vector<SInterruptedSave> RecoverInterruptedSaves(const std::string& folder,
             saves.push_back(std::move(save));
         }
     return saves;
+}
+
+std::vector<std::string> FinishInterruptedSaves(const std::string& folder, bool withMaps)
+{
+    std::vector<std::string> messages;
+    for (const SInterruptedSave& save : RecoverInterruptedSaves(folder, withMaps))
+        messages.push_back(save.message);
+    return messages;
 }
