@@ -234,11 +234,11 @@ std::vector<CPanelRow> CMessageLog::WrapListToWidth(const std::vector<CLogLine>&
         for (size_t k = 0; k < pieces.size(); ++k) {
             const size_t at = text.find(pieces[k], cursor);
             cursor = at == std::string::npos ? cursor : at + pieces[k].size();
-            const size_t shown = k + 1 == pieces.size()
-                                     ? starts.size()
-                                     : static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(),
-                                                                            cursor == 0 ? 0 : cursor - 1) -
-                                                           starts.begin());
+            const size_t shown =
+                k + 1 == pieces.size()
+                    ? starts.size()
+                    : static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), cursor == 0 ? 0 : cursor - 1) -
+                                          starts.begin());
             CPanelRow row;
             row.strText = pieces[k];
             row.nLine = static_cast<int>(i);

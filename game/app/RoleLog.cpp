@@ -17,8 +17,8 @@ const std::vector<CPanelRow>& CGame::RoleLogRows()
     const CLogList& list = ScrolledList();
     const int width = m_pRole->LogTextWidth();
     if (m_roleLog.pList != &list || m_roleLog.nEdits != list.nEdits || m_roleLog.nWidth != width) {
-        m_roleLog.aRows = CMessageLog::WrapListToWidth(list.aLines, width,
-                                                       [this](const std::string& t) { return m_pRole->MeasureLogText(t); });
+        m_roleLog.aRows = CMessageLog::WrapListToWidth(
+            list.aLines, width, [this](const std::string& t) { return m_pRole->MeasureLogText(t); });
         m_roleLog.pList = &list;
         m_roleLog.nEdits = list.nEdits;
         m_roleLog.nWidth = width;
