@@ -23,6 +23,8 @@
 #include "platform/system/MessageBox.h"
 #include "tests/game/app/DemoGame.h"
 #include "tests/game/net/NetGameFixture.h"
+#include "tests/game/screens/debrief/ScoreRemark.h"
+#include "tests/support/DisplayFixtures.h"
 #include "tests/game/screens/role/RoleLogPages.h"
 #include "tests/net/NetTestPeer.h"
 
@@ -294,11 +296,19 @@ TEST_F(NetGameTest, EveryMachineDebriefsWithTheHostsFigures)
     EXPECT_GE(ours.m_anResults[DeBriefIF::kResCounts + 3], 1); // responders incapacitated
     EXPECT_EQ(theirs.m_anResults, ours.m_anResults);
     EXPECT_EQ(theirs.m_astrResultText, ours.m_astrResultText);
+    // Scored: every machine judges the score, none says there are no scores.
+    for (Player* p : {&host, &ann}) {
+        const CDeBriefText& text = *p->G().m_pDebriefText;
+        EXPECT_TRUE(debrief_text::HoldsScoreRemark(text, *p->G().m_pScenario));
+        for (const std::string& line : text.m_aLines)
+            EXPECT_EQ(line.find("No scores"), std::string::npos) << line;
+    }
 }
 
 // A host without the scenario's score table is told so as it loads the scenario, before anyone plays (the clients,
 // which do not score, are not); at the end every machine reaches its de-briefing, each showing the same zeros and
-// the host's counts. (The clients used to wait for the host's totals for ever.)
+// the host's counts, saying why they are 0 and judging no score. (The clients used to wait for the host's totals
+// for ever.)
 TEST_F(NetGameTest, AGameWhoseHostHasNoScoreTableEndsOnEveryMachine)
 {
     Player& host = NewPlayer(0);
@@ -336,6 +346,19 @@ TEST_F(NetGameTest, AGameWhoseHostHasNoScoreTableEndsOnEveryMachine)
     ASSERT_FALSE(host.G().m_pDebriefText->m_aLines.empty());
     EXPECT_EQ(host.G().m_pDebriefText->m_aLines.front(), "No scores: \"Millbrook Scores.csv\" could not be opened.");
     EXPECT_EQ(told(), 1);
+    // Every machine says why its scores are 0 (the clients, which have the table, from the host's zeros), and none
+    // judges a score that was not scored.
+    for (Player* p : {&ann, &bob}) {
+        ASSERT_FALSE(p->G().m_pDebriefText->m_aLines.empty());
+        EXPECT_EQ(p->G().m_pDebriefText->m_aLines.front(),
+                  "No scores: the host could not open \"Millbrook Scores.csv\".");
+    }
+    for (auto& p : m_players)
+        EXPECT_FALSE(debrief_text::HoldsScoreRemark(*p->G().m_pDebriefText, *p->G().m_pScenario));
+    EXPECT_FALSE(fs::exists(host.dir / "Score-Log.txt"));
+    ann.G().Draw();
+    EXPECT_TRUE(
+        fixtures::SaveSurfaceBmp(*ann.G().m_pDisplay->GetBackBuffer()->GetPixels(), "debrief_client_no_scores.bmp"));
 }
 
 // Command > Show Roles in play, on the host and on a client: the role screen's log pages by the rows its box draws,
