@@ -398,6 +398,34 @@ TEST_F(RoleTest, ReopenedInPlayTheLogPagesByTheRowsTheBoxDraws)
     EXPECT_TRUE(fixtures::SaveSurfaceBmp(*back->GetPixels(), "role_log_reopened_middle.bmp"));
 }
 
+// Another player's message told while the box is scrolled back leaves the page as it is; at the end of the scroll
+// the page follows it.
+TEST_F(RoleTest, ANewMessageMovesThePageOnlyAtTheEndOfTheScroll)
+{
+    MakeSession(1, 0, {RoleIF::kTopRole});
+    Game().m_log.Clear();
+    Game().m_uMode = (Game().m_uMode & ~kModeRoleSelect) | kModeRunning | kModeRolesReopened;
+    Game().SetTextMeasure([this](const std::string& t) { return Role().MeasureLogText(t); }, Role().LogTextWidth() / 4);
+    for (int n = 1; n <= 10; ++n)
+        Game().AddMessage("Report " + std::to_string(n) + " from the north sector and the yard gate", -1, 0, 0,
+                          kSenderSystem);
+    Role().Open(true);
+    CSurface* back = Game().m_pDisplay->GetBackBuffer();
+    for (int i = 0; i < 3; ++i)
+        Role().OnKey(0x26); // Up
+    Role().Draw(back);
+    const std::vector<std::string> before = Role().m_aLogRows;
+    Game().AddMessage("Report 11 from the west", -1, 0, 0, 101);
+    Role().Draw(back);
+    EXPECT_EQ(Role().m_aLogRows, before);
+    Role().OnKey(0x23); // End
+    Game().AddMessage("Report 12 from the east", -1, 0, 0, 101);
+    Role().Draw(back);
+    ASSERT_EQ(static_cast<int>(Role().m_aLogRows.size()), Role().LogRows());
+    EXPECT_NE(Role().m_aLogRows.back().find("Report 12 from the east"), std::string::npos);
+    EXPECT_NE(Role().m_aLogRows[Role().m_aLogRows.size() - 2].find("Report 11 from the west"), std::string::npos);
+}
+
 // With the demo scenario's own agencies every shown column's heading stays whole: no ink within two pixels of
 // the line between two shown columns (a cut or overlapping heading runs there), ink over each shown column.
 TEST_F(RoleTest, HeadingsOfTheDemoAgenciesStayInTheirColumns)
