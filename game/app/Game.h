@@ -275,6 +275,10 @@ public:
     void SetMessageScroll(int position);
     float ScrollMessageLog(int kind);
     void ScrollChatView(int kind);
+    // The role screen's log box: its page of the scrolled list wrapped again to the box (the message lines of the
+    // page's rows in the view, for their colours), and its scroll by the rows the box draws.
+    std::vector<CPanelRow> FillRoleLogPage();
+    float ScrollRoleLog(int kind);
     // A pixel measure that replaces the panels' own when wrapping log lines (tests).
     void SetTextMeasure(std::function<int(const std::string&)> measure, int panelWidth);
 
@@ -472,6 +476,21 @@ private:
     CMessageReassembler m_reassembler;
     std::array<MessageHandler, kGameMessageLast - kGameMessageFirst + 1> m_aHandlers;
     std::vector<CLogLine> m_aView;
+    // The scrolled list wrapped to the role screen's box, kept while the list and the width stay, and the last row of
+    // the page the role screen scrolled to with the list's scroll position it set then.
+    struct CRoleLog {
+        const CLogList* pList = nullptr;
+        uint32_t nEdits = 0;
+        int nWidth = -1;
+        std::vector<CPanelRow> aRows;
+        const CLogList* pScrolled = nullptr;
+        int nBottom = 0;
+        int nScroll = -1;
+    } m_roleLog;
+    bool RoleLogScrolls() const;
+    CLogList& ScrolledList() { return (m_uMessageState & 1) ? m_log.m_events : m_log.m_messages; }
+    const std::vector<CPanelRow>& RoleLogRows();
+    int RoleLogBottom();
     std::function<int(const std::string&)> m_fnMeasure;
     int m_nPanelWidth = 0;
     bool m_bFontAdded = false;

@@ -259,6 +259,8 @@ int CGame::FillChatViewFrom(int index)
 
 float CGame::ScrollMessageLog(int kind)
 {
+    if (RoleLogScrolls())
+        return ScrollRoleLog(kind);
     CLogList& list = (m_uMessageState & 1) ? m_log.m_events : m_log.m_messages;
     const int count = list.Count();
     if (count == 0) {

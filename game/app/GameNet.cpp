@@ -149,7 +149,10 @@ void CGame::InstallHandlers()
     SetMessageHandler(kGmFinalScore, [this](const uint8_t* p, size_t n) {
         if (n == m_aFinalScore.size())
             std::memcpy(m_aFinalScore.data(), p, n);
-        m_pRules->m_scoring.ApplyFinalScore(p, n);
+        if (m_bAuthority)
+            m_pRules->m_scoring.ApplyFinalScore(p, n);
+        else
+            m_pRules->m_scoring.ApplyHostFinalScore(p, n);
     });
     // The counts travel too: a client's own were never counted (the old de-briefing showed it zeros).
     SetMessageHandler(kGmFinalCounts,

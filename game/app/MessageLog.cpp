@@ -110,6 +110,7 @@ template <typename T> void TrimOldestHalf(std::vector<T>& items, int& scroll)
 void CLogList::Add(CLogLine line, bool toEnd)
 {
     bool atEnd = nScroll >= Count();
+    ++nEdits;
     aLines.push_back(std::move(line));
     if (atEnd || toEnd)
         nScroll = Count();
@@ -208,6 +209,44 @@ std::vector<CViewRow> CMessageLog::WrapViewToWidth(const std::vector<CLogLine>& 
             text += " " + view[next++].strText;
         for (std::string& piece : WrapTextToWidth(text, panelWidth, measure))
             rows.push_back({std::move(piece), static_cast<int>(i)});
+        i = next;
+    }
+    return rows;
+}
+
+std::vector<CPanelRow> CMessageLog::WrapListToWidth(const std::vector<CLogLine>& lines, int panelWidth,
+                                                    const std::function<int(const std::string&)>& measure)
+{
+    std::vector<CPanelRow> rows;
+    for (size_t i = 0; i < lines.size();) {
+        const CLogLine& first = lines[i];
+        std::string text = first.strText;
+        std::vector<size_t> starts{0}; // where each stored line begins in the joined text
+        size_t next = i + 1;
+        while (next < lines.size() && first.nMessage > 0 && lines[next].nMessage == first.nMessage &&
+               lines[next].nKind == first.nKind && lines[next].crColour == first.crColour) {
+            text += " ";
+            starts.push_back(text.size());
+            text += lines[next++].strText;
+        }
+        const std::vector<std::string> pieces = WrapTextToWidth(text, panelWidth, measure);
+        size_t cursor = 0;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const size_t at = text.find(pieces[k], cursor);
+            cursor = at == std::string::npos ? cursor : at + pieces[k].size();
+            const size_t shown =
+                k + 1 == pieces.size()
+                    ? starts.size()
+                    : static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), cursor == 0 ? 0 : cursor - 1) -
+                                          starts.begin());
+            CPanelRow row;
+            row.strText = pieces[k];
+            row.nLine = static_cast<int>(i);
+            row.nUpTo = static_cast<int>(i + std::max<size_t>(shown, 1));
+            row.bFirst = k == 0;
+            row.bLast = k + 1 == pieces.size();
+            rows.push_back(std::move(row));
+        }
         i = next;
     }
     return rows;

@@ -50,11 +50,21 @@ struct CViewRow {
     int nSource = 0;
 };
 
+// A row of a whole list wrapped again, message by message, for a panel.
+struct CPanelRow {
+    std::string strText;
+    int nLine = 0;      // index of its message's first stored line
+    int nUpTo = 0;      // stored lines from the list's start through the last one the row shows
+    bool bFirst = true; // the message's first row
+    bool bLast = true;  // the message's last row
+};
+
 // One stored list of lines with its scroll position (the number of the last line shown) and message counter.
 struct CLogList {
     std::vector<CLogLine> aLines;
     int nScroll = 0;
     int nCounter = 0;
+    uint32_t nEdits = 0; // grows with every change of the lines, so a panel can tell its wrapped copy is stale
 
     int Count() const { return static_cast<int>(aLines.size()); }
     void Clear()
@@ -62,6 +72,7 @@ struct CLogList {
         aLines.clear();
         nScroll = 0;
         nCounter = 0;
+        ++nEdits;
     }
     // Adds a line; the scroll position follows when it was at the end or when `toEnd` is set. Trims at capacity.
     void Add(CLogLine line, bool toEnd);
@@ -103,6 +114,10 @@ public:
     // and wraps each message again for the panel that draws it.
     static std::vector<CViewRow> WrapViewToWidth(const std::vector<CLogLine>& view, int panelWidth,
                                                  const std::function<int(const std::string&)>& measure);
+    // The same over a whole list, each row telling which stored lines it reaches and where its message begins and
+    // ends.
+    static std::vector<CPanelRow> WrapListToWidth(const std::vector<CLogLine>& lines, int panelWidth,
+                                                  const std::function<int(const std::string&)>& measure);
 
     // Stores one message's wrapped lines. `stored` says whether it goes to the message log (and, for events,
     // the event log); `writeLines` whether kinds 0, 1 and 3 are written to the file; review entries are

@@ -47,6 +47,7 @@ void CScoring::SetScenario(const std::string& baseFolder, const std::string& sce
     m_strBaseFolder = baseFolder;
     m_strScenarioName = scenarioName;
     m_strTableMissing.clear();
+    m_bHostScoredNothing = false;
 }
 
 void CScoring::SetStart(int32_t startTime)
@@ -65,6 +66,7 @@ void CScoring::SetStart(int32_t startTime)
     std::memset(m_anStats, 0, sizeof m_anStats);
     std::memset(m_afAwarded, 0, sizeof m_afAwarded);
     std::memset(m_afPossible, 0, sizeof m_afPossible);
+    m_bHostScoredNothing = false;
     // The last announced minute used to carry over from the previous scenario, so its first minutes could go
     // unannounced; each scenario now starts as a fresh program does.
     g_nLastAnnouncedMinute = 0;
@@ -250,6 +252,19 @@ void CScoring::ApplyFinalScore(const uint8_t* payload, size_t length)
         return;
     for (int i = 0; i < kScoreCount; ++i)
         m_afScoreTotals[i] = FiniteOrZero(totals[i]);
+}
+
+void CScoring::ApplyHostFinalScore(const uint8_t* payload, size_t length)
+{
+    CByteReader in(payload, length);
+    float totals[kScoreCount] = {};
+    for (float& total : totals)
+        in.ReadFloat(total);
+    if (!in.Ok())
+        return;
+    ApplyFinalScore(payload, length);
+    // A table scores some category above 0 (a category of losses starts full); a host without one sends zeros.
+    m_bHostScoredNothing = std::all_of(std::begin(totals), std::end(totals), [](float t) { return t == 0.0f; });
 }
 
 std::array<uint8_t, kFinalCountsSize> CScoring::GetFinalCounts() const

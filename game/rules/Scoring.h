@@ -198,6 +198,8 @@ public:
     // The 152-byte totals record; message 65 overwrites it.
     std::array<uint8_t, kFinalScoreSize> GetFinalScore() const;
     void ApplyFinalScore(const uint8_t* payload, size_t length);
+    // The same from the host at the end, on a client: totals all 0 are what a host without a score table sends.
+    void ApplyHostFinalScore(const uint8_t* payload, size_t length);
     // The 128-byte statistics record (32 int32 in their order); a client takes the host's copy, unless a
     // count is one no game can reach (below 0 or over kMaxSavedStat).
     std::array<uint8_t, kFinalCountsSize> GetFinalCounts() const;
@@ -223,6 +225,8 @@ public:
     const std::string& GetLogError() const { return m_strLogError; }
     // The score table the last WriteScores could not open ("" when it scored or was not tried).
     const std::string& GetTableMissing() const { return m_strTableMissing; }
+    // Whether the host's final totals, on a client, came all 0: the host had nothing to score by.
+    bool HostScoredNothing() const { return m_bHostScoredNothing; }
     // The score table's path: the base folder, the scenario's stem and " Scores.csv".
     std::string GetScoreTablePath() const;
 
@@ -248,6 +252,7 @@ private:
     std::string m_strScenarioName;
     std::string m_strLogError;
     std::string m_strTableMissing;
+    bool m_bHostScoredNothing = false;
 
     // Messages 30, 68 and 65 with the clock, the statistics and the totals as they stand.
     void PostFinalMessages();

@@ -173,22 +173,29 @@ void DeBriefIF::ShowResults(const CScenarioData* scenario)
         // The graded texts are cut at 98 characters; lines wider than the text panel are wrapped again to it.
         const int textWidth = m_text.pSurface ? m_text.pSurface->GetWidth() - 16 : 0;
         m_pText->SetWrap([this](const std::string& t) { return MeasureText(m_pFont14Plain.get(), t); }, textWidth);
+        const CScoring* scoring = g_pGame && g_pGame->m_pRules ? &g_pGame->m_pRules->m_scoring : nullptr;
+        // The zeros of a game without a score table are told for what they are, on the host (which could not
+        // open it) and on every client (whose host sent zeros), and judged by no remark.
+        std::string noScores;
+        if (scoring && !scoring->GetTableMissing().empty()) {
+            const std::string table = std::filesystem::path(scoring->GetTableMissing()).filename().string();
+            noScores = "No scores: \"" + platform::ShownFileName(table) + "\" could not be opened.";
+        } else if (scoring && scoring->HostScoredNothing()) {
+            const std::string table = std::filesystem::path(scoring->GetScoreTablePath()).filename().string();
+            noScores = "No scores: the host could not open \"" + platform::ShownFileName(table) + "\".";
+        }
         if (scenario)
-            m_pText->Build(*scenario, m_anResults[kResFinalScore], m_anResults[kResFinalCost]);
+            m_pText->Build(*scenario, m_anResults[kResFinalScore], m_anResults[kResFinalCost], noScores.empty());
         else
             m_pText->Clear();
-        const CScoring* scoring = g_pGame && g_pGame->m_pRules ? &g_pGame->m_pRules->m_scoring : nullptr;
         const std::string failed = scoring ? scoring->GetLogError() : "";
         if (!failed.empty()) {
             const size_t colon = failed.rfind(": ");
             m_pText->AddFirstLine("Score-Log.txt could not be written" +
                                   (colon == std::string::npos ? std::string(".") : failed.substr(colon) + "."));
         }
-        // The zeros of a game without a score table are told for what they are.
-        if (scoring && !scoring->GetTableMissing().empty()) {
-            const std::string table = std::filesystem::path(scoring->GetTableMissing()).filename().string();
-            m_pText->AddFirstLine("No scores: \"" + platform::ShownFileName(table) + "\" could not be opened.");
-        }
+        if (!noScores.empty())
+            m_pText->AddFirstLine(noScores);
         m_pText->SetWrap({}, 0); // the measure holds this screen's font
     }
     RedrawText();

@@ -124,17 +124,19 @@ int GradeOf(int32_t value, const int32_t breaks[3])
     return 2;
 }
 
-void CDeBriefText::Build(const CScenarioData& scenario, int32_t finalScore, int32_t finalCost)
+void CDeBriefText::Build(const CScenarioData& scenario, int32_t finalScore, int32_t finalCost, bool scored)
 {
     Clear();
     bool graded = false;
     for (int i = 0; i < CScenarioData::kGradeCount; ++i)
         graded = graded || scenario.m_anScoreBreaks[i] >= 1 || scenario.m_anCostBreaks[i] >= 1;
     if (graded) {
-        const int score = GradeOf(finalScore, scenario.m_anScoreBreaks);
-        if (score < static_cast<int>(scenario.m_vScoreMessages.size()))
-            for (const std::string& line : WrapGradedText(scenario.m_vScoreMessages[score]))
-                AddLine(line);
+        if (scored) {
+            const int score = GradeOf(finalScore, scenario.m_anScoreBreaks);
+            if (score < static_cast<int>(scenario.m_vScoreMessages.size()))
+                for (const std::string& line : WrapGradedText(scenario.m_vScoreMessages[score]))
+                    AddLine(line);
+        }
         AddLine("");
         const int cost = GradeOf(finalCost, scenario.m_anCostBreaks);
         if (cost < static_cast<int>(scenario.m_vCostMessages.size()))

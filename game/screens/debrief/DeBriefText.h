@@ -28,8 +28,9 @@ public:
     bool ScrollDown();
     bool ScrollUp();
 
-    // Builds the graded score and cost texts (or "Debriefing unavailable for this Scenario").
-    void Build(const CScenarioData& scenario, int32_t finalScore, int32_t finalCost);
+    // Builds the graded score and cost texts (or "Debriefing unavailable for this Scenario"); without `scored`
+    // (nothing was scored) the score's text is left out.
+    void Build(const CScenarioData& scenario, int32_t finalScore, int32_t finalCost, bool scored = true);
 
     std::vector<std::string> m_aLines;
     int32_t m_nLineCount = 0;

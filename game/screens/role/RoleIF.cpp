@@ -62,6 +62,7 @@ RoleIF::RoleIF()
     : m_pFont16(MakeArial(16, true, false)), m_pFont14(MakeArial(14, true, false)),
       m_pFont18(MakeArial(18, true, false))
 {
+    m_nMarkWidth = MeasureText(m_pFont14.get(), kGoesOn);
 }
 
 RoleIF::~RoleIF() = default;
@@ -535,23 +536,24 @@ void RoleIF::DrawLog(CSurface* target)
     if (!m_pGame || m_rcLog.width <= 0)
         return;
     Report(BlitKeyed(target, m_rcLog.x, m_rcLog.y, ArtRow(15).pSurface.get()), "RoleIF Draw 4 Failed");
-    m_pGame->FillMessageLogView();
-    // Each message wrapped again to this box, whatever panel it was stored for; the newest rows stay in view. The
-    // page the game fills is as many lines as the box has rows, so the top of the scroll shows the first line.
-    const std::vector<CViewRow> rows = CMessageLog::WrapViewToWidth(
-        m_pGame->GetViewLines(), LogTextWidth(), [this](const std::string& t) { return MeasureLogText(t); });
+    // The game's page is the log wrapped again to this box, whatever panel its lines were stored for, as many rows
+    // as the box draws. A message cut by the page's top or bottom says so at the cut.
+    const std::vector<CPanelRow> rows = m_pGame->FillRoleLogPage();
     const CTextRows lay = LogLayout();
-    const int fit = lay.nCount;
-    const size_t first = rows.size() > static_cast<size_t>(fit) ? rows.size() - static_cast<size_t>(fit) : 0;
     m_aLogRows.clear();
-    for (size_t i = first; i < rows.size(); ++i) {
-        m_aLogRows.push_back(rows[i].strText);
-        const int y = lay.CellTop(static_cast<int>(i - first));
-        const int n = rows[i].nSource;
+    for (size_t i = 0; i < rows.size() && static_cast<int>(i) < lay.nCount; ++i) {
+        std::string text = rows[i].strText;
+        if (i == 0 && !rows[i].bFirst)
+            text = kGoesOn + text;
+        if (i + 1 == rows.size() && !rows[i].bLast)
+            text += kGoesOn;
+        m_aLogRows.push_back(text);
+        const int y = lay.CellTop(static_cast<int>(i));
+        const int n = static_cast<int>(i);
         uint32_t back = 0;
         int style = 0;
         m_pGame->GetLogEntryStyle(n, back, style);
-        DrawLogLineOn(target, m_pFont14.get(), rows[i].strText,
+        DrawLogLineOn(target, m_pFont14.get(), text,
                       RECT{m_rcLog.x + 6, y, m_rcLog.x + m_rcLog.width - 6, y + kLogLineHeight},
                       m_pGame->GetLogEntryColour(n), back, style == kLogStyleOpaque, gdi::DT_LEFT | gdi::DT_SINGLELINE);
     }

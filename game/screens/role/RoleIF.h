@@ -7,6 +7,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -90,9 +91,10 @@ public:
     void OnKey(uint32_t code);
 
     // The rows the log box draws (the game's page of the log while the screen is shown; 0 without the box), the
-    // width its lines are wrapped to, and a text's width in its font.
+    // width its lines are wrapped to (room kept for the mark of a message going on beyond the page), and a text's
+    // width in its font.
     int LogRows() const { return m_nLogRows; }
-    int LogTextWidth() const { return m_rcLog.width > 0 ? m_rcLog.width - 12 : 0; }
+    int LogTextWidth() const { return m_rcLog.width > 0 ? std::max(0, m_rcLog.width - 12 - m_nMarkWidth) : 0; }
     int MeasureLogText(const std::string& text) const;
 
     bool IsRoleColumn(int column) const;
@@ -108,8 +110,9 @@ public:
     int m_nHoverColumn = -1;
     int m_nHoverButton = -1; // 0 Ready or Return, 1 Exit
     bool m_bHoverSend = false;
-    int m_nHoverScroll = -1;             // 0 up, 1 down
-    std::vector<std::string> m_aLogRows; // the rows the log box last drew, top first
+    int m_nHoverScroll = -1;                      // 0 up, 1 down
+    std::vector<std::string> m_aLogRows;          // the rows the log box last drew, top first, with their marks
+    static constexpr const char* kGoesOn = "..."; // before a page's first row and after its last, mid-message
 
     CScreenRect m_rcMain, m_rcExit, m_rcSend, m_rcLog, m_rcChat, m_rcScrollUp, m_rcScrollDown;
 
@@ -146,4 +149,5 @@ private:
     std::array<std::array<SurfacePtr, 2>, 4> m_aButtonFaces{};
     SurfacePtr m_pHeader;
     int m_nLogRows = 0;
+    int m_nMarkWidth = 0;
 };

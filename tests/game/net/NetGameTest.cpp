@@ -2,6 +2,7 @@
 // receive the host's files, share the role grid, start together, chat once each; late and mismatched joins are
 // refused; a dropped player leaves and its id comes back clean; every machine's de-briefing shows the host's
 // figures.
+#include "core/display/CDisplay.h"
 #include "core/world/UnitTaskRecord.h"
 #include "game/app/Game.h"
 #include "game/screens/briefing/BriefingIF.h"
@@ -22,6 +23,9 @@
 #include "platform/system/MessageBox.h"
 #include "tests/game/app/DemoGame.h"
 #include "tests/game/net/NetGameFixture.h"
+#include "tests/game/screens/debrief/ScoreRemark.h"
+#include "tests/support/DisplayFixtures.h"
+#include "tests/game/screens/role/RoleLogPages.h"
 #include "tests/net/NetTestPeer.h"
 
 #include <gtest/gtest.h>
@@ -292,11 +296,19 @@ TEST_F(NetGameTest, EveryMachineDebriefsWithTheHostsFigures)
     EXPECT_GE(ours.m_anResults[DeBriefIF::kResCounts + 3], 1); // responders incapacitated
     EXPECT_EQ(theirs.m_anResults, ours.m_anResults);
     EXPECT_EQ(theirs.m_astrResultText, ours.m_astrResultText);
+    // Scored: every machine judges the score, none says there are no scores.
+    for (Player* p : {&host, &ann}) {
+        const CDeBriefText& text = *p->G().m_pDebriefText;
+        EXPECT_TRUE(debrief_text::HoldsScoreRemark(text, *p->G().m_pScenario));
+        for (const std::string& line : text.m_aLines)
+            EXPECT_EQ(line.find("No scores"), std::string::npos) << line;
+    }
 }
 
 // A host without the scenario's score table is told so as it loads the scenario, before anyone plays (the clients,
 // which do not score, are not); at the end every machine reaches its de-briefing, each showing the same zeros and
-// the host's counts. (The clients used to wait for the host's totals for ever.)
+// the host's counts, saying why they are 0 and judging no score. (The clients used to wait for the host's totals
+// for ever.)
 TEST_F(NetGameTest, AGameWhoseHostHasNoScoreTableEndsOnEveryMachine)
 {
     Player& host = NewPlayer(0);
@@ -334,6 +346,47 @@ TEST_F(NetGameTest, AGameWhoseHostHasNoScoreTableEndsOnEveryMachine)
     ASSERT_FALSE(host.G().m_pDebriefText->m_aLines.empty());
     EXPECT_EQ(host.G().m_pDebriefText->m_aLines.front(), "No scores: \"Millbrook Scores.csv\" could not be opened.");
     EXPECT_EQ(told(), 1);
+    // Every machine says why its scores are 0 (the clients, which have the table, from the host's zeros), and none
+    // judges a score that was not scored.
+    for (Player* p : {&ann, &bob}) {
+        ASSERT_FALSE(p->G().m_pDebriefText->m_aLines.empty());
+        EXPECT_EQ(p->G().m_pDebriefText->m_aLines.front(),
+                  "No scores: the host could not open \"Millbrook Scores.csv\".");
+    }
+    for (auto& p : m_players)
+        EXPECT_FALSE(debrief_text::HoldsScoreRemark(*p->G().m_pDebriefText, *p->G().m_pScenario));
+    EXPECT_FALSE(fs::exists(host.dir / "Score-Log.txt"));
+    ann.G().Draw();
+    EXPECT_TRUE(
+        fixtures::SaveSurfaceBmp(*ann.G().m_pDisplay->GetBackBuffer()->GetPixels(), "debrief_client_no_scores.bmp"));
+}
+
+// Command > Show Roles in play, on the host and on a client: the role screen's log pages by the rows its box draws,
+// though the lines of play are stored wrapped to the HUD's narrower message panel.
+TEST_F(NetGameTest, TheRoleScreenReopenedInPlayPagesItsLogByTheRowsItDraws)
+{
+    Player& host = Host();
+    Player& ann = Join("Ann");
+    ASSERT_TRUE(ann.G().m_pSession);
+    ASSERT_TRUE(IntoPlay());
+    std::string last;
+    for (int n = 1; n <= 8; ++n) {
+        last = "Report " + std::to_string(n) + ":";
+        for (int w = 0; w < 4 + 5 * n; ++w)
+            last += " sector" + std::to_string(w % 7);
+        host.G().SendNotice(last, kMsgEvent, 0, -1);
+    }
+    ASSERT_TRUE(Until([&] { return host.CountLines("Report 8:") == 1 && ann.CountLines("Report 8:") == 1; }));
+    for (Player* p : {&host, &ann}) {
+        SCOPED_TRACE(p == &host ? "host" : "client");
+        CGame& game = p->G();
+        game.m_uMode |= kModeRolesReopened; // as the HUD's Command menu does
+        p->Role().Open(true);
+        const int pages = role_log::ExpectPagesByRows(game, p->Role(), game.m_pDisplay->GetBackBuffer());
+        EXPECT_LT(pages + p->Role().LogRows() - 1, game.m_log.m_messages.Count()) << "no line of play was narrower";
+        p->Click(p->Role().m_rcMain);
+        EXPECT_FALSE(game.m_uMode & kModeRolesReopened);
+    }
 }
 
 // The host's log file, which its saves keep and joining players receive, holds what it tells from the start signal

@@ -10,6 +10,7 @@
 #include "tests/game/screens/art/Accents.h"
 #include "support/DisplayFixtures.h"
 #include "tests/game/screens/briefing/ScreenDemo.h"
+#include "tests/game/screens/debrief/ScoreRemark.h"
 
 #include <cmath>
 #include <filesystem>
@@ -632,6 +633,41 @@ TEST_F(DeBriefTest, AScoreLogThatCannotBeWrittenIsOneLineOfTheText)
     Game().Draw();
     ASSERT_EQ(Display()->Present(), DD_OK);
     ASSERT_TRUE(fixtures::SaveSurfaceBmp(*Display()->GetPrimary()->GetPixels(), "debrief_score_log_screenshot.bmp"));
+}
+
+// Played alone, a game whose score table is missing ends with zeros that its text explains, under no judgement of
+// the score (the cost's stands) and without a score log; with the table the score is judged and logged.
+TEST_F(DeBriefTest, AGameWithoutItsScoreTableIsNotJudgedByItsScore)
+{
+    for (bool table : {true, false}) {
+        SCOPED_TRACE(table ? "with the table" : "without the table");
+        const std::filesystem::path base = Base();
+        std::filesystem::remove(base / "Score-Log.txt");
+        if (!table)
+            std::filesystem::remove(base / "Millbrook Scores.csv");
+        ASSERT_TRUE(Game().LoadFrontEnd());
+        Game().m_uMode = (Game().m_uMode & ~(kModeTitle | kModeDebrief)) | kModeLobby;
+        Game().m_pLobby->m_strChosenName = "Millbrook.zri";
+        ASSERT_TRUE(Game().StartOrJoinGame());
+        ASSERT_TRUE(Game().StartScenario());
+        Game().m_uMode &= ~kModeRunning;
+        Game().m_pRules->EndScenario();
+        Game().EndGame();
+        const CDeBriefText& text = *Game().m_pDebriefText;
+        const CScenarioData& scenario = *Game().m_pScenario;
+        ASSERT_FALSE(scenario.m_vScoreMessages.empty());
+        ASSERT_GT(text.m_nLineCount, 1);
+        EXPECT_EQ(debrief_text::HoldsScoreRemark(text, scenario), table);
+        EXPECT_EQ(text.m_aLines[0] == "No scores: \"Millbrook Scores.csv\" could not be opened.", !table)
+            << text.m_aLines[0];
+        EXPECT_TRUE(debrief_text::HoldsRemark(text, scenario.m_vCostMessages));
+        EXPECT_EQ(std::filesystem::exists(base / "Score-Log.txt"), table);
+        if (!table) {
+            Game().Draw();
+            ASSERT_EQ(Display()->Present(), DD_OK);
+            ASSERT_TRUE(fixtures::SaveSurfaceBmp(*Display()->GetPrimary()->GetPixels(), "debrief_no_scores.bmp"));
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // drop column, the chat line, the all-ready close, and the grid without a session.
 #include "tests/game/screens/lobby/FrontEndFixture.h"
 #include "tests/game/screens/art/Accents.h"
+#include "tests/game/screens/role/RoleLogPages.h"
 #include "tests/support/DisplayFixtures.h"
 
 #include "core/display/CDisplay.h"
@@ -364,6 +365,67 @@ TEST_F(RoleTest, LogScrollsBackToItsFirstLine)
     }
 }
 
+// Reopened in play, the box pages by the rows it draws, whatever panel its lines were stored for: lines told on the
+// role screen (wrapped to the box) and lines told in play (wrapped to a narrower panel, as the HUD's), messages
+// longer than the box among them.
+TEST_F(RoleTest, ReopenedInPlayTheLogPagesByTheRowsTheBoxDraws)
+{
+    MakeSession(1, 0, {RoleIF::kTopRole});
+    Game().m_log.Clear();
+    auto text = [](int n, int words) {
+        std::string t = "Message " + std::to_string(n);
+        for (int w = 0; w < words; ++w)
+            t += " word" + std::to_string(w % 10);
+        return t;
+    };
+    for (int n = 1; n <= 4; ++n)
+        Game().AddMessage(text(n, 6 + 9 * n), -1, 0, 0, kSenderNotice);
+    const int told = Game().m_log.m_messages.Count();
+    Game().m_uMode = (Game().m_uMode & ~kModeRoleSelect) | kModeRunning;
+    Game().SetTextMeasure([this](const std::string& t) { return Role().MeasureLogText(t); }, Role().LogTextWidth() / 3);
+    for (int n = 5; n <= 12; ++n)
+        Game().AddMessage(text(n, n % 3 == 0 ? 70 : 3 + n), -1, 1, 0, kSenderSystem);
+    Game().m_uMode |= kModeRolesReopened;
+    Role().Open(true);
+    CSurface* back = Game().m_pDisplay->GetBackBuffer();
+    const int pages = role_log::ExpectPagesByRows(Game(), Role(), back);
+    // The role screen's lines are one to a row of the box, the narrower ones of play several to a row.
+    EXPECT_LT(pages + Role().LogRows() - 1, Game().m_log.m_messages.Count() - told / 2);
+    EXPECT_TRUE(fixtures::SaveSurfaceBmp(*back->GetPixels(), "role_log_reopened_end.bmp"));
+    for (int i = 0; i < pages / 2; ++i)
+        Role().OnKey(0x26);
+    Role().Draw(back);
+    EXPECT_TRUE(fixtures::SaveSurfaceBmp(*back->GetPixels(), "role_log_reopened_middle.bmp"));
+}
+
+// Another player's message told while the box is scrolled back leaves the page as it is; at the end of the scroll
+// the page follows it.
+TEST_F(RoleTest, ANewMessageMovesThePageOnlyAtTheEndOfTheScroll)
+{
+    MakeSession(1, 0, {RoleIF::kTopRole});
+    Game().m_log.Clear();
+    Game().m_uMode = (Game().m_uMode & ~kModeRoleSelect) | kModeRunning | kModeRolesReopened;
+    Game().SetTextMeasure([this](const std::string& t) { return Role().MeasureLogText(t); }, Role().LogTextWidth() / 4);
+    for (int n = 1; n <= 10; ++n)
+        Game().AddMessage("Report " + std::to_string(n) + " from the north sector and the yard gate", -1, 0, 0,
+                          kSenderSystem);
+    Role().Open(true);
+    CSurface* back = Game().m_pDisplay->GetBackBuffer();
+    for (int i = 0; i < 3; ++i)
+        Role().OnKey(0x26); // Up
+    Role().Draw(back);
+    const std::vector<std::string> before = Role().m_aLogRows;
+    Game().AddMessage("Report 11 from the west", -1, 0, 0, 101);
+    Role().Draw(back);
+    EXPECT_EQ(Role().m_aLogRows, before);
+    Role().OnKey(0x23); // End
+    Game().AddMessage("Report 12 from the east", -1, 0, 0, 101);
+    Role().Draw(back);
+    ASSERT_EQ(static_cast<int>(Role().m_aLogRows.size()), Role().LogRows());
+    EXPECT_NE(Role().m_aLogRows.back().find("Report 12 from the east"), std::string::npos);
+    EXPECT_NE(Role().m_aLogRows[Role().m_aLogRows.size() - 2].find("Report 11 from the west"), std::string::npos);
+}
+
 // With the demo scenario's own agencies every shown column's heading stays whole: no ink within two pixels of
 // the line between two shown columns (a cut or overlapping heading runs there), ink over each shown column.
 TEST_F(RoleTest, HeadingsOfTheDemoAgenciesStayInTheirColumns)
@@ -410,6 +472,7 @@ TEST_F(RoleTest, AccentsOverCapitalsAreDrawnWhole)
     Game().AddMessage(kPlain, -1, 0, 0, -3);
     auto frame = [&](bool name, const std::string& text) {
         (name ? Game().m_pSession->Slot(0).m_strName : Game().m_log.m_messages.aLines.back().strText) = text;
+        ++Game().m_log.m_messages.nEdits; // the line changed in place: the box wraps it again
         CSurface* back = Game().m_pDisplay->GetBackBuffer();
         Game().m_pDisplay->Clear(true);
         Role().Draw(back);
