@@ -131,7 +131,11 @@ bool CSafeFileGroup::WriteJournals(std::string* error)
         const std::string path = JoinPath(folder, name);
         HoldTemporary(path, true);
         m_aJournals.push_back(path);
-        if (!WriteFileAsNamed(path, EncodeGroupJournal(copy), error)) {
+        // The journal must be on the disk before any file moves: a folder that cannot be synced fails the group.
+        std::string unsynced;
+        if (!WriteFileAsNamed(path, EncodeGroupJournal(copy), error, &unsynced) || !unsynced.empty()) {
+            if (!unsynced.empty())
+                *error = unsynced;
             Fail(m_aSteps.size() - 1);
             return false;
         }

@@ -37,10 +37,10 @@ std::string FormatPosition(float x, float y)
     return big;
 }
 
-bool WritePositionFile(const std::string& path, float x, float y)
+bool WritePositionFile(const std::string& path, float x, float y, std::string* warning)
 {
     // A file of the same name in other letter case is not the one the reader opens.
-    return platform::WriteFileAsNamed(path, FormatPosition(x, y));
+    return platform::WriteFileAsNamed(path, FormatPosition(x, y), nullptr, warning);
 }
 
 namespace {

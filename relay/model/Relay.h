@@ -40,8 +40,8 @@ std::string FormatPosition(float x, float y);
 
 // Rewrites the position file with "%f,%f" through a safe write (a synced temporary renamed over it), so a
 // reader never sees it empty or half written, not even after a power cut. The file takes exactly the name
-// given, as its reader opens it.
-bool WritePositionFile(const std::string& path, float x, float y);
+// given, as its reader opens it. A folder that cannot be synced afterwards fails nothing: `warning` tells it.
+bool WritePositionFile(const std::string& path, float x, float y, std::string* warning = nullptr);
 
 // One pass of the loop: receive (result 0 without a receiver), take and print; take and print the datagrams
 // that are waiting behind it too; then hand the newest position to the writer, which rewrites the file on its
