@@ -109,8 +109,10 @@ void CPositionWriter::Run()
             m_bPending = true; // unless a newer position was handed meanwhile, this one is tried again
         }
         m_cvDone.notify_all();
-        if (!written && last)
+        if (!written && last) {
+            RelayPrintf("The last position could not be written to %s\n", m_strPath.c_str());
             break; // the last try on the way out
+        }
     }
     m_cvDone.notify_all();
 }

@@ -34,7 +34,7 @@ public:
     // failure; true when so.
     bool WaitDone(int timeoutMs);
     // Lets the write under way end, tries once more the newest position handed if it is not written yet, and
-    // ends the thread. Positions handed later are not written.
+    // ends the thread; a last try that fails says so. Positions handed later are not written.
     void Finish();
     const std::string& Path() const { return m_strPath; }
 

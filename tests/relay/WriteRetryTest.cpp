@@ -143,6 +143,7 @@ TEST_F(RelayLoop, StoppingWhileTheFolderStaysUnwritableEnds)
     writer.Finish();
     EXPECT_EQ(Tries(layer), 2); // the failed write and the last try on the way out
     EXPECT_EQ(Count(Console(), "Cannot write"), 1) << Console();
+    EXPECT_EQ(Count(Console(), "The last position could not be written to " + out + "\n"), 1) << Console();
     EXPECT_EQ(ReadFileText(out), "<missing>");
 }
 
