@@ -386,8 +386,8 @@ TEST_F(VelliskNewMap, ANewMapAfterAnotherNumbersItsStationsFromOne)
     EXPECT_EQ(Station("Millbrook Police Station 3"), nullptr);
 }
 
-// A picture saved under a name without a single ".bmp" ("Town.bmp.bmp"): the new map takes that picture and has no file
-// until it is saved under a name the user gives; the map open before is never written.
+// A picture saved under a name without a single ".bmp" ("Town.bmp.bmp"): the new map takes that picture and has no
+// file until it is saved under a name the user gives; the map open before is never written.
 TEST_F(VelliskNewMap, APictureNotNamedBmpGivesAMapWithNoFileUntilSaved)
 {
     Start();
@@ -397,10 +397,12 @@ TEST_F(VelliskNewMap, APictureNotNamedBmpGivesAMapWithNoFileUntilSaved)
         CScriptedPrompts prompts;
         prompts.ExpectSaveFile(folder + "/Maps/Town.bmp.bmp");
         CModalAnswers answers;
-        answers.Then(LocateEsriIn(folder + "/Maps/ESRI")).Then([](QDialog& d) {
-            GetDlgItem<QPushButton>(&d, CDialogAreaMapMO::kSaveId)->click();
-            GetDlgItem<QPushButton>(&d, IDOK)->click();
-        });
+        answers
+            .Then(LocateEsriIn(folder + "/Maps/ESRI"))
+            .Then([](QDialog& d) {
+                GetDlgItem<QPushButton>(&d, CDialogAreaMapMO::kSaveId)->click();
+                GetDlgItem<QPushButton>(&d, IDOK)->click();
+            });
         Run("New");
     }
     EXPECT_EQ(app->PathName(), "");
@@ -442,7 +444,9 @@ TEST_F(VelliskNewMap, APictureSavedOutsideMapsIsRefusedInTheDialog)
         .ExpectOpenFile("");
     {
         CModalAnswers answers;
-        answers.Then(LocateEsriIn(folder + "/Maps/ESRI")).Then(SaveRefusedThenDone);
+        answers
+            .Then(LocateEsriIn(folder + "/Maps/ESRI"))
+            .Then(SaveRefusedThenDone);
         Run("New");
         EXPECT_EQ(answers.Remaining(), 0u);
     }
@@ -573,7 +577,7 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
 
     struct Case {
         const char* what;
-        std::string file; // written before the command
+        std::string file;  // written before the command
         std::string bytes;
         const char* command;
         std::string answer; // the path chosen
@@ -655,7 +659,9 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
     prompts.ExpectMessage("Do you want to save now?", IDNO).ExpectSaveFile(folder + "/Maps/Folder.bmp");
     prompts.ExpectMessage("Folder.bmp", IDOK, "File Save Error").ExpectOpenFile("");
     CModalAnswers answers;
-    answers.Then(LocateEsriIn(folder + "/Maps/ESRI")).Then(SaveRefusedThenDone);
+    answers
+        .Then(LocateEsriIn(folder + "/Maps/ESRI"))
+        .Then(SaveRefusedThenDone);
     Run("New");
     EXPECT_EQ(frame->windowTitle(), "Millbrook");
     EXPECT_EQ(Stations().size(), stations);
