@@ -589,8 +589,12 @@ bool CGame::SaveGame(const std::string& typed)
     const EPlaced placed = PutSaveInPlace(saves, scratch, target, old, why);
     if (placed == EPlaced::NotMoved)
         return abandon("the save folder cannot be put in place: " + why);
+    // In place all the same: only a power cut may still lose the new name, and the old save stays beside it until the
+    // saves are next listed.
     if (placed == EPlaced::NotSynced)
-        return fail("the save folder cannot be synced to the disk: " + why);
+        AddMessage("The game is saved as \"" + platform::ShownFileName(name) +
+                       "\", but the Saves folder cannot be synced to the disk (" + why + "): a power cut may lose it.",
+                   -1, kMsgChat, 0, kSenderNotice);
     for (const std::string& file : lacking)
         AddMessage("The saved game \"" + platform::ShownFileName(name) + "\" has no copy of \"" +
                        platform::ShownFileName(file) + "\": the file was not found.",

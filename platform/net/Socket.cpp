@@ -269,4 +269,43 @@ WaitResult UdpSocket::WaitReadable(int64_t timeoutMicroseconds)
     return WaitResult::Ready;
 }
 
+WaitResult UdpSocket::WaitReadableOr(int wake, int64_t timeoutMicroseconds, bool* woken)
+{
+    *woken = false;
+    if (wake < 0)
+        return WaitReadable(timeoutMicroseconds);
+    if (m_fd < 0) {
+        Fail(EBADF);
+        return WaitResult::Error;
+    }
+    pollfd pfd[2] = {};
+    pfd[0].fd = wake;
+    pfd[0].events = POLLIN;
+    pfd[1].fd = m_fd;
+    pfd[1].events = POLLIN | POLLPRI;
+    timespec ts{};
+    timespec* limit = nullptr;
+    if (timeoutMicroseconds >= 0) {
+        ts.tv_sec = static_cast<time_t>(timeoutMicroseconds / 1000000);
+        ts.tv_nsec = static_cast<long>((timeoutMicroseconds % 1000000) * 1000);
+        limit = &ts;
+    }
+    int n;
+    // A signal handler that wakes the wait through `wake` interrupts it too: the wait goes on and sees `wake`.
+    while ((n = ::ppoll(pfd, 2, limit, nullptr)) < 0 && errno == EINTR) {
+    }
+    if (n < 0) {
+        Fail(errno);
+        return WaitResult::Error;
+    }
+    if (n == 0)
+        return WaitResult::TimedOut;
+    if (pfd[0].revents != 0) {
+        *woken = true;
+        return WaitResult::Ready;
+    }
+    // The socket alone: its own wait tells what it is, without waiting.
+    return WaitReadable(0);
+}
+
 } // namespace platform::net

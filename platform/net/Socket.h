@@ -76,6 +76,9 @@ public:
 
     // Waits until the socket is readable; a negative time-out waits without limit.
     WaitResult WaitReadable(int64_t timeoutMicroseconds);
+    // The same, also ended by the descriptor `wake` turning readable (a stop): then Ready with `*woken` set, before
+    // anything the socket holds. A negative `wake` waits on the socket alone.
+    WaitResult WaitReadableOr(int wake, int64_t timeoutMicroseconds, bool* woken);
 
     // errno of the last failure on this socket (0 when none).
     int LastError() const { return m_nLastError; }

@@ -157,10 +157,11 @@ bool CSafeFileGroup::WriteJournal(const std::string& path, const std::string& by
     CSafeFile file(path, TargetName::Exact);
     if (file.Open() && file.Write(bytes.data(), bytes.size()) && file.Finish()) {
         m_aJournalLocks.push_back(HoldFileLock(file.Temporary()));
-        if (file.Commit())
+        // The journal must be on the disk before any file moves: a folder that cannot be synced fails the group.
+        if (file.Commit() && file.Warning().empty())
             return true;
     }
-    *error = file.Error();
+    *error = file.Warning().empty() ? file.Error() : file.Warning();
     return false;
 }
 

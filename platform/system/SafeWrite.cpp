@@ -247,6 +247,7 @@ bool CSafeFile::Open()
 {
     Abandon();
     m_strError.clear();
+    m_strWarning.clear();
     if (m_strTarget.empty())
         return Fail("no file name");
     RemoveStaleTemporaries(m_strTarget);
@@ -328,9 +329,10 @@ bool CSafeFile::Commit()
     SetLive(m_strTemporary, false);
     m_strTemporary.clear();
     m_bFinished = false;
-    // The new name is in place; a folder that does not reach the disk may still lose it in a power cut.
+    // The new file is in place whatever the folder's sync gives: a folder that cannot be synced (one that may be
+    // written but not read) only leaves the new name to a power cut, which the caller may tell.
     if (!layer.SyncFolder(FolderOf(m_strTarget)))
-        return Fail("Cannot sync the folder of " + m_strTarget);
+        m_strWarning = WithReason("Cannot sync the folder of " + m_strTarget);
     return true;
 }
 
@@ -365,12 +367,14 @@ std::string CSafeFile::Release()
 
 namespace {
 
-// Open, write, commit; the reason in `error` when a step fails.
-bool WriteWhole(CSafeFile& file, const void* data, size_t size, std::string* error)
+// Open, write, commit; the reason in `error` when a step fails, in `warning` when only the folder's sync did.
+bool WriteWhole(CSafeFile& file, const void* data, size_t size, std::string* error, std::string* warning = nullptr)
 {
     const bool ok = file.Open() && file.Write(data, size) && file.Commit();
     if (!ok && error)
         *error = file.Error();
+    if (warning)
+        *warning = file.Warning();
     return ok;
 }
 
@@ -387,10 +391,10 @@ bool WriteFileSafely(const std::string& target, const std::string& bytes, std::s
     return WriteFileSafely(target, bytes.data(), bytes.size(), error);
 }
 
-bool WriteFileAsNamed(const std::string& target, const std::string& bytes, std::string* error)
+bool WriteFileAsNamed(const std::string& target, const std::string& bytes, std::string* error, std::string* warning)
 {
     CSafeFile file(target, TargetName::Exact);
-    return WriteWhole(file, bytes.data(), bytes.size(), error);
+    return WriteWhole(file, bytes.data(), bytes.size(), error, warning);
 }
 
 namespace {
@@ -458,7 +462,7 @@ bool PrepareFileCopy(const std::string& from, const std::string& to, std::string
     return !temporary->empty();
 }
 
-bool InstallTemporary(const std::string& temporary, const std::string& to, std::string* error)
+bool InstallTemporary(const std::string& temporary, const std::string& to, std::string* error, std::string* warning)
 {
     IFileLayer& layer = FileLayer();
     const std::string target = ResolveWritePath(to);
@@ -477,11 +481,9 @@ bool InstallTemporary(const std::string& temporary, const std::string& to, std::
     SetLive(temporary, false);
     if (!renamed)
         return false;
-    if (!layer.SyncFolder(FolderOf(target))) {
-        if (error)
-            *error = WithReason("Cannot sync the folder of " + target);
-        return false;
-    }
+    // In place: a folder that cannot be synced leaves only the new name to a power cut.
+    if (!layer.SyncFolder(FolderOf(target)) && warning)
+        *warning = WithReason("Cannot sync the folder of " + target);
     return true;
 }
 

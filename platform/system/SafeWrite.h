@@ -27,7 +27,9 @@ public:
     bool Write(const void* data, size_t size);
     // Flush, force to disk, close: the temporary holds the whole new file, the target is not touched yet.
     bool Finish();
-    // Finish when not done yet, rename over the target, force the folder to disk.
+    // Finish when not done yet, rename over the target, force the folder to disk. Once renamed the file is in place:
+    // a folder that cannot be forced to disk (one that may be written but not read) fails nothing and is told in
+    // Warning().
     bool Commit();
     // Closes and removes the temporary.
     void Abandon();
@@ -38,6 +40,8 @@ public:
     const std::string& Temporary() const { return m_strTemporary; }
     // Why the last step failed, naming the file ("" when none failed).
     const std::string& Error() const { return m_strError; }
+    // Why the folder of a committed file could not be forced to disk, naming the file ("" when it was).
+    const std::string& Warning() const { return m_strWarning; }
 
 private:
     bool Fail(const std::string& what);
@@ -45,6 +49,7 @@ private:
     std::string m_strTarget;
     std::string m_strTemporary;
     std::string m_strError;
+    std::string m_strWarning;
     FILE* m_pFile = nullptr;
     bool m_bFinished = false;
 };
@@ -53,15 +58,19 @@ private:
 bool WriteFileSafely(const std::string& target, const void* data, size_t size, std::string* error = nullptr);
 bool WriteFileSafely(const std::string& target, const std::string& bytes, std::string* error = nullptr);
 // The whole file at once under exactly the name given; a file whose name differs in letter case is left alone.
-bool WriteFileAsNamed(const std::string& target, const std::string& bytes, std::string* error = nullptr);
+// `warning` gets CSafeFile::Warning() ("" when the folder was synced).
+bool WriteFileAsNamed(const std::string& target, const std::string& bytes, std::string* error = nullptr,
+                      std::string* warning = nullptr);
 // A copy of `from` (read whole, streamed) put in place as `to`.
 bool CopyFileSafely(const std::string& from, const std::string& to, std::string* error = nullptr);
 
 // The copy in two steps, for a file that may take its name only after another one was written: the copy
-// lands in a finished temporary beside `to`; InstallTemporary renames it over `to` and forces the folder.
+// lands in a finished temporary beside `to`; InstallTemporary renames it over `to` and forces the folder (a folder
+// that cannot be forced fails nothing: the file is in place; `warning` tells it).
 bool PrepareFileCopy(const std::string& from, const std::string& to, std::string* temporary,
                      std::string* error = nullptr);
-bool InstallTemporary(const std::string& temporary, const std::string& to, std::string* error = nullptr);
+bool InstallTemporary(const std::string& temporary, const std::string& to, std::string* error = nullptr,
+                      std::string* warning = nullptr);
 // Renames a finished temporary over `to`, the name as given, without forcing the folder (a caller that puts several
 // files in place and forces their folders once).
 bool RenameTemporary(const std::string& temporary, const std::string& to);

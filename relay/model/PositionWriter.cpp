@@ -91,10 +91,16 @@ void CPositionWriter::Run()
         m_bPending = false;
         m_bWriting = true;
         lock.unlock();
-        const bool written = WritePositionFile(m_strPath, x, y);
+        std::string unsynced;
+        const bool written = WritePositionFile(m_strPath, x, y, &unsynced);
         // Told as it fails, from this thread: the receive loop may not pass again for a long time.
         if (!written && !wasFailing)
             RelayPrintf("Cannot write %s\n", m_strPath.c_str());
+        // The file is in place; a folder that cannot be synced (written but not read) is told once and no more.
+        if (written && !unsynced.empty() && !m_bToldUnsynced) {
+            m_bToldUnsynced = true;
+            RelayPrintf("%s\n", unsynced.c_str());
+        }
         lock.lock();
         m_bWriting = false;
         m_bFailing = !written;
@@ -103,8 +109,10 @@ void CPositionWriter::Run()
             m_bPending = true; // unless a newer position was handed meanwhile, this one is tried again
         }
         m_cvDone.notify_all();
-        if (!written && last)
+        if (!written && last) {
+            RelayPrintf("The last position could not be written to %s\n", m_strPath.c_str());
             break; // the last try on the way out
+        }
     }
     m_cvDone.notify_all();
 }

@@ -18,7 +18,8 @@ constexpr uint32_t kWriteRetryMs = 1000;
 //
 // A write that fails prints "Cannot write <path>" at once (once, until one succeeds again) and is tried again
 // with the newest position every kWriteRetryMs of the platform clock, until it succeeds or the writer finishes;
-// positions handed meanwhile wait for that try.
+// positions handed meanwhile wait for that try. A write whose folder alone cannot be synced afterwards (a folder that
+// may be written but not read) has put the file in place: that is told once, and writing goes on.
 class CPositionWriter {
 public:
     explicit CPositionWriter(std::string path);
@@ -33,7 +34,7 @@ public:
     // failure; true when so.
     bool WaitDone(int timeoutMs);
     // Lets the write under way end, tries once more the newest position handed if it is not written yet, and
-    // ends the thread. Positions handed later are not written.
+    // ends the thread; a last try that fails says so. Positions handed later are not written.
     void Finish();
     const std::string& Path() const { return m_strPath; }
 
@@ -51,7 +52,8 @@ private:
     bool m_bPending = false; // a position not written yet: handed, or left by a failed write
     bool m_bWriting = false;
     bool m_bEnd = false;
-    bool m_bFailing = false; // the last write failed (told once)
-    uint32_t m_nTriedAt = 0; // clock at the start of the failed write; the next try comes kWriteRetryMs later
-    std::thread m_thread;    // started last, once the rest is set
+    bool m_bFailing = false;      // the last write failed (told once)
+    bool m_bToldUnsynced = false; // a folder that could not be synced was told (once for the writer's life)
+    uint32_t m_nTriedAt = 0;      // clock at the start of the failed write; the next try comes kWriteRetryMs later
+    std::thread m_thread;         // started last, once the rest is set
 };

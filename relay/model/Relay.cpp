@@ -37,10 +37,10 @@ std::string FormatPosition(float x, float y)
     return big;
 }
 
-bool WritePositionFile(const std::string& path, float x, float y)
+bool WritePositionFile(const std::string& path, float x, float y, std::string* warning)
 {
     // A file of the same name in other letter case is not the one the reader opens.
-    return platform::WriteFileAsNamed(path, FormatPosition(x, y));
+    return platform::WriteFileAsNamed(path, FormatPosition(x, y), nullptr, warning);
 }
 
 namespace {
@@ -60,7 +60,10 @@ void TakeAndPrint(CRelayState& state, int result)
 
 void RelayPass(CRelayState& state, const RelayReceive& receive, CPositionWriter& writer)
 {
-    TakeAndPrint(state, receive ? receive(state.receiveBuf.data(), kDatagramSize, false) : 0);
+    const int first = receive ? receive(state.receiveBuf.data(), kDatagramSize, false) : 0;
+    if (first == kStopped)
+        return;
+    TakeAndPrint(state, first);
     // Taking what is waiting first wakes the writer once for a burst, not once for each datagram.
     for (int taken = 1; receive && taken < kMostDatagramsPerPass; ++taken) {
         int result = receive(state.receiveBuf.data(), kDatagramSize, true);
@@ -119,14 +122,23 @@ int PelmoraMain(const std::string& folder, const CRelayOptions& options)
         receiver.socket().SetReceiveTimeout(options.receiveTimeoutMs);
 
     CRelayState state;
-    auto receive = [&receiver](char* buffer, int size, bool waitingOnly) {
+    bool stopped = false;
+    auto receive = [&](char* buffer, int size, bool waitingOnly) {
         if (waitingOnly && !receiver.datagramWaiting())
             return kNothingWaiting;
+        if (!waitingOnly && options.stopHandle >= 0) {
+            // Without it a stop killed the program in the receive, before the writer's last try.
+            const int64_t limit = options.receiveTimeoutMs > 0 ? int64_t(options.receiveTimeoutMs) * 1000 : -1;
+            bool woken = false;
+            receiver.socket().WaitReadableOr(options.stopHandle, limit, &woken);
+            if (woken) {
+                stopped = true;
+                return kStopped;
+            }
+        }
         return receiver.receive(buffer, size);
     };
     CPositionWriter writer(platform::JoinPath(folder, "L3_XY_FILE"));
-    std::function<bool()> stop;
-    if (options.stop)
-        stop = [&options, &writer] { return options.stop(writer); };
+    auto stop = [&] { return stopped || (options.stop && options.stop(writer)); };
     return RunRelay(state, receive, writer, stop);
 }

@@ -143,5 +143,30 @@ TEST_F(RelayLoop, StoppingWhileTheFolderStaysUnwritableEnds)
     writer.Finish();
     EXPECT_EQ(Tries(layer), 2); // the failed write and the last try on the way out
     EXPECT_EQ(Count(Console(), "Cannot write"), 1) << Console();
+    EXPECT_EQ(Count(Console(), "The last position could not be written to " + out + "\n"), 1) << Console();
     EXPECT_EQ(ReadFileText(out), "<missing>");
+}
+
+TEST_F(RelayLoop, AFolderThatCannotBeSyncedIsToldOnceAndEveryPositionLands)
+{
+    // A folder that may be written but not read: every file lands, only the folder's sync fails. The clock never
+    // moves, so a writer that took that for a failed write would wait for its next try and fall behind.
+    platform::ManualClock clock(1000);
+    platform::CRecordingFileLayer layer;
+    platform::CFileLayerScope scope(layer);
+    layer.FailCallsStartingWith("syncdir ", EACCES);
+    const std::string out = PathIn("L3_XY_FILE");
+    CRelayState state;
+    CPositionWriter writer(out);
+    for (int n = 1; n <= 5; ++n) {
+        PassWith(state, writer, float(n), float(-n));
+        ASSERT_TRUE(writer.WaitDone(10000));
+        EXPECT_EQ(ReadFileText(out), FormatPosition(float(n), float(-n))) << "position " << n;
+    }
+    writer.Finish();
+    EXPECT_EQ(Tries(layer), 5);
+    EXPECT_EQ(Console().find("Cannot write"), std::string::npos) << Console();
+    EXPECT_EQ(Count(Console(), "Cannot sync the folder of " + out + ": " + std::strerror(EACCES) + "\n"), 1)
+        << Console();
+    EXPECT_EQ(platform::RealFileLayer().ListFolder(Folder()), std::vector<std::string>{"L3_XY_FILE"});
 }

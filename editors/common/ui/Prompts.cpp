@@ -11,6 +11,7 @@
 #include <QMessageBox>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -103,6 +104,31 @@ void PrepareFileDialog(QFileDialog& dialog, const FileChoice& choice)
         dialog.setWindowTitle(ToQString(choice.title));
 }
 
+// An open dialog that takes a name typed without the default extension as the file with it: Qt's own default
+// suffix goes only to a name without a dot ("a.b" stayed "a.b"). A name whose file with the extension is missing
+// while the name as typed is there (a file of another kind, chosen under "All Files") is taken as it is.
+class COpenFileDialog : public QFileDialog {
+public:
+    COpenFileDialog(QWidget* parent, std::string defaultExt) : QFileDialog(parent), m_strExt(std::move(defaultExt)) {}
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !m_strExt.empty()) {
+            const std::string typed = ToPath(files.first());
+            const std::string extended = WithDefaultExtension(typed, m_strExt);
+            std::error_code ec;
+            if (extended != typed && !std::filesystem::is_directory(typed, ec) &&
+                (std::filesystem::exists(extended, ec) || !std::filesystem::exists(typed, ec)))
+                selectFile(FromPath(extended));
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    std::string m_strExt;
+};
+
 bool RunFileDialog(QFileDialog& dialog, std::string* path)
 {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -182,8 +208,12 @@ bool MatchesFilter(const std::string& fileName, const FileFilter& filter)
 
 std::string WithDefaultExtension(const std::string& path, const std::string& defaultExt)
 {
+    // A dot elsewhere is part of the name ("Brand Hauptstr.", "a.b"): only the extension itself, in any letter case,
+    // keeps the name as it is.
     const std::string name = FileNameOf(path);
-    if (defaultExt.empty() || name.empty() || name.find('.') != std::string::npos)
+    const std::string ending = "." + Lower(defaultExt);
+    if (defaultExt.empty() || name.empty() ||
+        (name.size() >= ending.size() && Lower(name.substr(name.size() - ending.size())) == ending))
         return path;
     return path + "." + defaultExt;
 }
@@ -299,12 +329,10 @@ int CQtPromptService::MessageBox(const std::string& text, const std::string& cap
 
 bool CQtPromptService::OpenFile(const FileChoice& choice, std::string* path)
 {
-    QFileDialog dialog(choice.parent);
+    COpenFileDialog dialog(choice.parent, choice.defaultExt);
     PrepareFileDialog(dialog, choice);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!choice.defaultExt.empty())
-        dialog.setDefaultSuffix(FromPath(choice.defaultExt));
     return RunFileDialog(dialog, path);
 }
 

@@ -24,7 +24,7 @@ struct FileFilter {
 
 // A file choice as the editors ask for it.
 struct FileChoice {
-    // Default extension without the dot ("zri"): added when the chosen name has none.
+    // Default extension without the dot ("zri"): added when the chosen name does not end in it.
     std::string defaultExt;
     // Initial name: a folder and/or a name ("*.zri", "C:\data\*.zre", "/data/Maps/*.bmp"); a name with wildcards
     // is not preselected. No folder starts in the current folder.
@@ -39,7 +39,7 @@ struct FileChoice {
 std::vector<FileFilter> ParseFileFilter(const std::string& filter);
 // True when the file name (without folder) matches one of the patterns, letter case ignored.
 bool MatchesFilter(const std::string& fileName, const FileFilter& filter);
-// The chosen name with the default extension added when its file name has no extension.
+// The chosen name with the default extension added when its file name does not end in it (any letter case).
 std::string WithDefaultExtension(const std::string& path, const std::string& defaultExt);
 // The folder and file-name parts of a choice's initial name (separators normalised to '/').
 void SplitInitialName(const std::string& initialName, std::string* folder, std::string* name);
@@ -57,7 +57,7 @@ public:
     virtual bool ChooseFolder(const std::string& title, const std::string& startFolder, QWidget* parent,
                               std::string* folder) = 0;
 
-    // A file to write: the name chosen need not exist; the default extension is added to a name without one, and
+    // A file to write: the name chosen need not exist; the default extension is added to a name not ending in it, and
     // an existing file is only taken after "Yes" to the replace question (No chooses again), and then under its own
     // name, which may differ from the one typed in letter case. False when cancelled.
     bool SaveFile(const FileChoice& choice, std::string* path);

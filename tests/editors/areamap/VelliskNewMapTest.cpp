@@ -386,8 +386,8 @@ TEST_F(VelliskNewMap, ANewMapAfterAnotherNumbersItsStationsFromOne)
     EXPECT_EQ(Station("Millbrook Police Station 3"), nullptr);
 }
 
-// A picture saved under a name without a single ".bmp": the new map takes that picture and has no file until it is
-// saved under a name the user gives; the map open before is never written.
+// A picture saved under a name without a single ".bmp" ("Town.bmp.bmp"): the new map takes that picture and has no
+// file until it is saved under a name the user gives; the map open before is never written.
 TEST_F(VelliskNewMap, APictureNotNamedBmpGivesAMapWithNoFileUntilSaved)
 {
     Start();
@@ -395,7 +395,7 @@ TEST_F(VelliskNewMap, APictureNotNamedBmpGivesAMapWithNoFileUntilSaved)
     const std::string millbrook = ReadBytes(folder + "/Millbrook.zra");
     {
         CScriptedPrompts prompts;
-        prompts.ExpectSaveFile(folder + "/Maps/Town.v2");
+        prompts.ExpectSaveFile(folder + "/Maps/Town.bmp.bmp");
         CModalAnswers answers;
         answers
             .Then(LocateEsriIn(folder + "/Maps/ESRI"))
@@ -408,7 +408,7 @@ TEST_F(VelliskNewMap, APictureNotNamedBmpGivesAMapWithNoFileUntilSaved)
     EXPECT_EQ(app->PathName(), "");
     EXPECT_EQ(app->FileTitle(), "");
     EXPECT_EQ(frame->windowTitle(), "Vellisk");
-    EXPECT_STREQ(app->Document()->m_szMapBitmap, "Town.v2");
+    EXPECT_STREQ(app->Document()->m_szMapBitmap, "Town.bmp.bmp");
     EXPECT_EQ(Stations().size(), 1u);
     ASSERT_TRUE(app->IsModified());
     {
@@ -426,7 +426,7 @@ TEST_F(VelliskNewMap, APictureNotNamedBmpGivesAMapWithNoFileUntilSaved)
     EXPECT_EQ(ReadBytes(folder + "/Millbrook.zra"), millbrook);
     EXPECT_EQ(frame->windowTitle(), "Town");
     EXPECT_STREQ(app->Document()->m_szMapBitmap, "Town.bmp");
-    EXPECT_EQ(ReadBytes(folder + "/Maps/Town.bmp"), ReadBytes(folder + "/Maps/Town.v2"));
+    EXPECT_EQ(ReadBytes(folder + "/Maps/Town.bmp"), ReadBytes(folder + "/Maps/Town.bmp.bmp"));
     OpenFile(folder + "/Town.zra");
     EXPECT_EQ(Stations().size(), 1u);
     EXPECT_STREQ(app->Document()->m_szMapBitmap, "Town.bmp");

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(EditorUiPrompts, FilterStringsAndDefaultExtensions)
         const char* expected;
     };
     const Case cases[] = {
-        {"/d/Edited", "zre", "/d/Edited.zre"}, {"/d/Edited.zri", "zre", "/d/Edited.zri"},
+        {"/d/Edited", "zre", "/d/Edited.zre"}, {"/d/Edited.zri", "zre", "/d/Edited.zri.zre"},
         {"/a.b/c", "zri", "/a.b/c.zri"},       {"Town", "", "Town"},
         {"TOWN.ZRA", "zra", "TOWN.ZRA"},
     };
@@ -264,6 +265,67 @@ TEST(EditorUiPrompts, QtFileDialogsFilterIgnoringCaseAndGiveFullPaths)
 
     answers.Reject();
     EXPECT_FALSE(qt.OpenFile(choice, &path));
+}
+
+// A name typed into the dialogs gets the extension unless it ends in it already: dots, ellipses and ampersands are
+// part of the name.
+TEST(EditorUiPrompts, QtFileDialogsAddTheExtensionToEveryNameNotEndingInIt)
+{
+    const struct {
+        const char* typed;
+        const char* file;
+    } cases[] = {
+        {"Brand Hauptstr.", "Brand Hauptstr..zri"},
+        {"Warten... dann Brand", "Warten... dann Brand.zri"},
+        {"a.b", "a.b.zri"},
+        {"x.zri", "x.zri"},
+        {"X.ZRI", "X.ZRI"},
+        {"Brand &Co", "Brand &Co.zri"},
+    };
+    const std::string dir = Folder();
+    CQtPromptService qt;
+    FileChoice choice;
+    choice.defaultExt = "zri";
+    choice.initialName = dir + "/*.zri";
+    choice.filter = "Scenario Files (*.zri)|*.zri|All Files (*.*)|*.*||";
+    // Typed key by key into the name box, then Return.
+    auto type = [](const char* name) {
+        return [name](QDialog& d) {
+            auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromUtf8(name));
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CModalAnswers answers;
+        answers.Then(type(c.typed));
+        std::string path;
+        ASSERT_TRUE(qt.SaveFile(choice, &path));
+        EXPECT_EQ(path, dir + "/" + c.file);
+    }
+    // Opened by the same names once the files are there (next to the names as typed, which are not scenarios).
+    for (const auto& c : cases) {
+        Touch(dir + "/" + c.file);
+        Touch(dir + "/" + c.typed);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CModalAnswers answers;
+        answers.Then(type(c.typed));
+        std::string path;
+        ASSERT_TRUE(qt.OpenFile(choice, &path));
+        EXPECT_EQ(path, dir + "/" + c.file);
+    }
+    // A file of another kind, there only as typed, is opened as it is.
+    Touch(dir + "/notes.txt");
+    CModalAnswers answers;
+    answers.Then(type("notes.txt"));
+    std::string path;
+    ASSERT_TRUE(qt.OpenFile(choice, &path));
+    EXPECT_EQ(path, dir + "/notes.txt");
 }
 
 TEST(EditorUiPrompts, CoreMessageBoxesAreShownAsPrompts)

@@ -173,8 +173,8 @@ std::vector<std::string> Entries(const fs::path& folder)
 }
 
 // Save As through the real file dialog and message box: a name the game's lobby cannot list (longer than 49
-// characters without ".zri", or not a ".zri" at all) is refused in a box before anything is written; the
-// scenario keeps its file, caption and unsaved edit.
+// characters without ".zri") is refused in a box before anything is written; the scenario keeps its file, caption and
+// unsaved edit. A name with a dot of its own is an ordinary name: it gets ".zri" and is saved.
 TEST_F(TarnwickFiles, SaveAsRefusesANameTheGameCannotListBeforeWriting)
 {
     OpenDemo("files_unlisted");
@@ -192,10 +192,6 @@ TEST_F(TarnwickFiles, SaveAsRefusesANameTheGameCannotListBeforeWriting)
          "The game lists a scenario only when its name has at most 49 characters; \"" + harbor +
              "\" has 57.\n\nSave the scenario under a shorter name.",
          "Box-SaveAsTooLong.png"},
-        {"Harbor.v2",
-         "The game lists only scenario files whose names end in \".zri\":\nHarbor.v2\n\nSave the "
-         "scenario under a name that ends in \".zri\".",
-         "Box-SaveAsNotZri.png"},
     };
     CQtPromptService qt;
     CPromptService* previous = SetPromptService(&qt);
@@ -228,6 +224,21 @@ TEST_F(TarnwickFiles, SaveAsRefusesANameTheGameCannotListBeforeWriting)
         EXPECT_TRUE(app->Model().IsModified());
         EXPECT_FALSE(app->Model().LastSaveOK());
     }
+    {
+        CModalAnswers answers;
+        answers.Then([](QDialog& d) {
+            auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            QTest::keyClicks(edit, "Harbor.v2");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        ASSERT_TRUE(Trigger(frame->FileMenu(), "Save &As"));
+        EXPECT_EQ(answers.Answered().size(), 1u);
+    }
+    EXPECT_EQ(app->Model().GetPathName(), (folder / "Harbor.v2.zri").string());
+    EXPECT_EQ(Caption(), "Harbor.v2 - Tarnwick");
+    EXPECT_TRUE(app->Model().LastSaveOK());
+    EXPECT_TRUE(fs::is_regular_file(folder / "Harbor.v2.zri"));
     SetPromptService(previous);
 }
 

@@ -25,6 +25,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include <unistd.h>
@@ -547,6 +548,29 @@ TEST_F(SavedGameTest, AFullDiskAbandonsTheSaveKeepsTheOldOneAndSaysWhy)
     // With room again the save is made.
     EXPECT_TRUE(m_run->Game().SaveGame("keep"));
     EXPECT_NE(FolderBytes(m_dir / "Saves" / "keep"), old);
+}
+
+// A Saves folder that may be written but not read cannot be synced: the new save is in place all the same, so the
+// save succeeds and says so, a new name as well as one saved over.
+TEST_F(SavedGameTest, ASavesFolderThatCannotBeSyncedStillSavesAndTellsIt)
+{
+    const std::string saves = (m_dir / "Saves").string();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "a new name" : "saved over");
+        m_run->Step();
+        platform::CRecordingFileLayer layer;
+        layer.FailCallsStartingWith("syncdir " + saves, EACCES);
+        Listen();
+        {
+            platform::CFileLayerScope scope(layer);
+            EXPECT_TRUE(m_run->Game().SaveGame("late"));
+        }
+        EXPECT_EQ(Told(), "The game is saved as \"late\", but the Saves folder cannot be synced to the disk (" +
+                              std::string(std::strerror(EACCES)) + "): a power cut may lose it.\n");
+        bool ok = false;
+        auto loaded = Reload("late", ok);
+        EXPECT_TRUE(ok);
+    }
 }
 
 TEST_F(SavedGameTest, EveryFileIsOnTheDiskBeforeTheNewSaveReplacesTheOld)

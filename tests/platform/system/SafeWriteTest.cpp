@@ -4,6 +4,8 @@
 #include "platform/system/FileLayer.h"
 #include "platform/system/SafeWrite.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,47 @@ TEST_F(SafeWriteTest, AFailedStepKeepsTheOldFileAndLeavesNoTemporary)
         EXPECT_EQ(Text("Score-Log.txt"), "old");
         EXPECT_EQ(Names(), std::vector<std::string>{"Score-Log.txt"});
     }
+}
+
+// A folder that may be written but not read cannot be opened to sync it: the file is in place all the same, so the
+// write succeeds and only tells it.
+TEST_F(SafeWriteTest, AFolderThatCannotBeSyncedFailsNoWriteThatIsInPlace)
+{
+    platform::CRecordingFileLayer layer;
+    platform::CFileLayerScope scope(layer);
+    layer.FailCallsStartingWith("syncdir ", EACCES);
+    const std::string told = "Cannot sync the folder of " + Path("L3_XY_FILE") + ": " + std::strerror(EACCES);
+
+    Put("L3_XY_FILE", "old");
+    std::string error, warning;
+    EXPECT_TRUE(platform::WriteFileAsNamed(Path("L3_XY_FILE"), "1.0,2.0", &error, &warning)) << error;
+    EXPECT_EQ(warning, told);
+    EXPECT_EQ(Text("L3_XY_FILE"), "1.0,2.0");
+    EXPECT_EQ(Names(), std::vector<std::string>{"L3_XY_FILE"});
+
+    platform::CSafeFile file(Path("L3_XY_FILE"));
+    ASSERT_TRUE(file.Open() && file.Write("3", 1));
+    EXPECT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(file.Warning(), told);
+    EXPECT_EQ(file.Error(), "");
+    EXPECT_EQ(Text("L3_XY_FILE"), "3");
+
+    Put("from.bmp", "picture");
+    std::string temporary;
+    ASSERT_TRUE(platform::PrepareFileCopy(Path("from.bmp"), Path("to.bmp"), &temporary));
+    warning.clear();
+    EXPECT_TRUE(platform::InstallTemporary(temporary, Path("to.bmp"), &error, &warning)) << error;
+    EXPECT_EQ(warning, "Cannot sync the folder of " + Path("to.bmp") + ": " + std::strerror(EACCES));
+    EXPECT_EQ(Text("to.bmp"), "picture");
+
+    // A rename that fails still fails the write: the file is not in place.
+    layer.FailCallsStartingWith("rename ", EACCES);
+    EXPECT_FALSE(platform::WriteFileAsNamed(Path("L3_XY_FILE"), "4", &error, &warning));
+    EXPECT_EQ(Text("L3_XY_FILE"), "3");
+    ASSERT_TRUE(platform::PrepareFileCopy(Path("from.bmp"), Path("to.bmp"), &temporary));
+    EXPECT_FALSE(platform::InstallTemporary(temporary, Path("to.bmp"), &error, &warning));
+    platform::DiscardTemporary(temporary);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"L3_XY_FILE", "from.bmp", "to.bmp"}));
 }
 
 TEST_F(SafeWriteTest, StaleTemporariesOfTheTargetGoBeforeTheWrite)
