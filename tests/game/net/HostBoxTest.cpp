@@ -187,6 +187,8 @@ TEST_F(HostBoxTest, AStopSignalWhileTheBoxIsOpenEndsTheProgram)
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         platform::ResetStopSignals();
+        // As a program started from a terminal finds it (one started in the background finds SIGINT ignored).
+        std::signal(signal, SIG_DFL);
         m_bHostPressed = false;
         m_box.aTitles.clear();
         m_box.nClosedByStop = 0;

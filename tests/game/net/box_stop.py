@@ -51,6 +51,9 @@ def main():
     parser.add_argument("--make-data", required=True)
     parser.add_argument("--source", required=True)
     args = parser.parse_args()
+    # The program is to find SIGINT as one started from a terminal does: a caught handler here is the default after
+    # its exec, where an ignored one (a run in the background) would stay ignored.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     root = tempfile.mkdtemp(prefix="zr-box-stop-")
     failed = False
     try:

@@ -95,6 +95,9 @@ TEST(MessageBox, AStopSignalClosesTheOpenBoxAndNoBoxWaitsAfterIt)
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         BoxFixture f;
+        // As a program started from a terminal finds it (one started in the background finds SIGINT ignored, and
+        // leaves it so).
+        std::signal(signal, SIG_DFL);
         platform::CatchStopSignals();
         int served = 0;
         platform::SetMessageBoxService([&] {
