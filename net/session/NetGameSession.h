@@ -273,7 +273,7 @@ private:
     bool m_bOfflineHost = false;
     CClockSync m_clockSync;
     CNetMsgQueue m_received;
-    CNetOrigin m_answering;      // the sender of the packet the window thread took last (host)
+    CNetOrigin m_answering;            // the sender of the packet the window thread took last (host)
     bool m_bAnsweringPassedOn = false; // that packet was passed on to the others when it came
     // Packets held back (window thread): each with its sender and whether it was passed on.
     struct CHeldPacket {

@@ -24,10 +24,10 @@ constexpr int kServeEveryMs = 10;
 constexpr int kPadding = 16;
 constexpr int kScreenMargin = 24;
 constexpr int kButtonWidth = 88;
-constexpr const char* kFonts[] = {
-    "-*-helvetica-medium-r-normal--*-120-*-*-*-*-iso10646-1", "-*-*-medium-r-normal--*-120-*-*-*-*-iso10646-1",
-    "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso10646-1",   "-*-helvetica-medium-r-normal--*-120-*-*-*-*-iso8859-1",
-    "fixed"};
+constexpr const char* kFonts[] = {"-*-helvetica-medium-r-normal--*-120-*-*-*-*-iso10646-1",
+                                  "-*-*-medium-r-normal--*-120-*-*-*-*-iso10646-1",
+                                  "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso10646-1",
+                                  "-*-helvetica-medium-r-normal--*-120-*-*-*-*-iso8859-1", "fixed"};
 
 struct CBox {
     Display* display = nullptr;
@@ -65,7 +65,8 @@ std::vector<XChar2b> Chars(const XFontStruct* font, const std::string& text)
 int Width(const XFontStruct* font, const std::string& text)
 {
     std::vector<XChar2b> chars = Chars(font, text);
-    return chars.empty() ? 0 : XTextWidth16(const_cast<XFontStruct*>(font), chars.data(), static_cast<int>(chars.size()));
+    return chars.empty() ? 0
+                         : XTextWidth16(const_cast<XFontStruct*>(font), chars.data(), static_cast<int>(chars.size()));
 }
 
 void DrawText(CBox& box, int x, int baseline, const std::string& text)
@@ -204,7 +205,8 @@ void MakeWindow(CBox& box, Window parent, const std::string& title)
     box.ink = BlackPixel(d, screen);
     box.window = XCreateSimpleWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(box.width),
                                      static_cast<unsigned>(box.height), 0, box.ink, box.face);
-    XSelectInput(d, box.window, ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+    XSelectInput(d, box.window,
+                 ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
     SetTitle(box, title);
     if (parent)
         XSetTransientForHint(d, box.window, parent);

@@ -29,8 +29,9 @@ std::string WithoutSpaces(const std::string& text)
     return out;
 }
 
-const char* const kSentence = "This machine has no score list for the scenario: the game can be played, but it will end "
-                              "without scores, and the de-briefing will show none.";
+const char* const kSentence =
+    "This machine has no score list for the scenario: the game can be played, but it will end "
+    "without scores, and the de-briefing will show none.";
 
 struct LayoutCase {
     const char* name;
@@ -43,10 +44,12 @@ TEST(MessageBoxLayout, EveryLineFitsAndNothingIsLost)
 {
     const std::vector<LayoutCase> cases = {
         {"a long sentence", kSentence, 280, 4},
-        {"a path, a blank line and the sentence", std::string("Scenarios/Millbrook Scores.csv\n\n") + kSentence, 280, 6},
+        {"a path, a blank line and the sentence", std::string("Scenarios/Millbrook Scores.csv\n\n") + kSentence, 280,
+         6},
         {"a path longer than the line", "C:/Games/Zoranth/Scenarios/Exercises/Northern District/Millbrook Scores.csv",
          140, 4},
-        {"accented words", "Le scénario « Millbrook » n'a pas de liste des scores : la partie finira sans eux.", 140, 5},
+        {"accented words", "Le scénario « Millbrook » n'a pas de liste des scores : la partie finira sans eux.", 140,
+         5},
         {"a narrow box", kSentence, 7, 100},
     };
     for (const LayoutCase& c : cases) {
@@ -65,7 +68,8 @@ TEST(MessageBoxLayout, EveryLineFitsAndNothingIsLost)
 TEST(MessageBoxLayout, BreaksAtSpacesNewlinesAndPathSeparators)
 {
     // Words stay whole, each newline stays, an empty line too.
-    const std::vector<std::string> words = WrapBoxText(std::string("Millbrook Scores.csv\n\n") + kSentence, 280, Measure);
+    const std::vector<std::string> words =
+        WrapBoxText(std::string("Millbrook Scores.csv\n\n") + kSentence, 280, Measure);
     ASSERT_GE(words.size(), 3u);
     EXPECT_EQ(words[0], "Millbrook Scores.csv");
     EXPECT_EQ(words[1], "");
