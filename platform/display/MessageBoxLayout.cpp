@@ -2,6 +2,7 @@
 #include "platform/display/MessageBoxLayout.h"
 
 #include <algorithm>
+#include <string>
 
 namespace platform {
 namespace {
@@ -94,6 +95,17 @@ std::vector<std::string> WrapBoxText(const std::string& text, int width, const M
     // A closing newline adds no empty line at the foot of the box.
     while (lines.size() > 1 && lines.back().empty())
         lines.pop_back();
+    return lines;
+}
+
+std::vector<std::string> FitBoxLines(std::vector<std::string> lines, size_t most)
+{
+    most = std::max<size_t>(most, 1);
+    if (lines.size() <= most)
+        return lines;
+    const size_t more = lines.size() - (most - 1);
+    lines.resize(most - 1);
+    lines.push_back("... and " + std::to_string(more) + " more lines");
     return lines;
 }
 

@@ -17,4 +17,8 @@ int BoxTextWidth(int screenWidth);
 std::vector<std::string> WrapBoxText(const std::string& text, int width,
                                      const std::function<int(const std::string&)>& measure);
 
+// At most `most` lines (one at least), so the box fits the screen's height too: when there are more, the last line
+// kept says how many more there were.
+std::vector<std::string> FitBoxLines(std::vector<std::string> lines, size_t most);
+
 } // namespace platform

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -91,10 +92,13 @@ void Lay(CBox& box, const std::string& text)
     const int textWidth = BoxTextWidth(screenWidth);
     box.lines = WrapBoxText(text, textWidth, [&box](const std::string& s) { return Width(box.font, s); });
     box.lineHeight = box.font->ascent + box.font->descent + 2;
+    box.buttonHeight = box.lineHeight + 10;
+    const int screenHeight = DisplayHeight(d, DefaultScreen(d));
+    const int textHeight = screenHeight - 2 * kScreenMargin - 3 * kPadding - box.buttonHeight;
+    box.lines = FitBoxLines(std::move(box.lines), static_cast<size_t>(std::max(1, textHeight / box.lineHeight)));
     int widest = 0;
     for (const std::string& line : box.lines)
         widest = std::max(widest, Width(box.font, line));
-    box.buttonHeight = box.lineHeight + 10;
     box.width = std::min(std::max(widest, kButtonWidth) + 2 * kPadding, screenWidth);
     box.buttonY = kPadding + static_cast<int>(box.lines.size()) * box.lineHeight + kPadding;
     box.height = box.buttonY + box.buttonHeight + kPadding;

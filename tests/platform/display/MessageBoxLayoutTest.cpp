@@ -92,6 +92,14 @@ TEST(MessageBoxLayout, BreaksAtSpacesNewlinesAndPathSeparators)
     EXPECT_EQ(WrapBoxText("Saved.\n", 280, Measure), std::vector<std::string>{"Saved."});
 }
 
+TEST(MessageBoxLayout, LinesBeyondTheScreensHeightAreCounted)
+{
+    const std::vector<std::string> lines = {"a", "b", "c", "d", "e"};
+    EXPECT_EQ(FitBoxLines(lines, 5), lines);
+    EXPECT_EQ(FitBoxLines(lines, 3), (std::vector<std::string>{"a", "b", "... and 3 more lines"}));
+    EXPECT_EQ(FitBoxLines(lines, 0), std::vector<std::string>{"... and 5 more lines"});
+}
+
 TEST(MessageBoxLayout, TheTextWidthFitsTheScreen)
 {
     for (int screen : {640, 800, 1024, 1920}) {
