@@ -1,5 +1,5 @@
-// zr-box-host: the real game hosting on SDL's offscreen driver with a box that waits as a modal one does (until a
-// stop, as no one answers it), for a test that sends it a stop signal from outside. It prints "box open: <title>"
+// zr-box-host: the real game hosting headless (SDL's offscreen driver) with a box that waits as a modal one does (until
+// a stop, as no one answers it), for a test that sends it a stop signal from outside. It prints "box open: <title>"
 // when its box opens, "box closed by the stop" when a stop closes it, and "exit <code>" at the end.
 #include "game/app/Entry.h"
 #include "game/app/Game.h"
@@ -16,6 +16,18 @@
 #include <string>
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kHeadlessDriver = "dummy";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr const char* kHeadlessDriver = "dummy";
+#else
+constexpr const char* kHeadlessDriver = "offscreen";
+#endif
+#else
+constexpr const char* kHeadlessDriver = "offscreen";
+#endif
 
 // Waits between its turns as the X box does, in a poll that a signal ends at once.
 class CWaitingBox : public platform::IMessageBoxBackend {
@@ -37,7 +49,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zr-box-host DATA-FOLDER\n");
         return 2;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Headless. Under the address sanitizer the dummy driver: the offscreen one's EGL libraries, unloaded at exit,
+    // leave allocations the leak checker can no longer place.
+    setenv("SDL_VIDEODRIVER", kHeadlessDriver, 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CWaitingBox box;
