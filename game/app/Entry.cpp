@@ -5,6 +5,7 @@
 #include "platform/display/SdlMessageBox.h"
 #include "platform/display/SdlWindowTarget.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/StopSignal.h"
 #include "platform/window/EventPump.h"
 
 #include <cstdlib>
@@ -56,6 +57,8 @@ int32_t MainWindowProc(CGame& game, EventPump& pump, const WindowMessage& msg)
 
 int RunGame(const CEntryOptions& options)
 {
+    // SIGTERM and SIGINT end the program from wherever it waits, a message box too (before SDL puts in its own).
+    CatchStopSignals();
     SeedSimRandom(static_cast<uint32_t>(std::time(nullptr)));
     auto frameTimer = std::make_unique<CTimer>();
     auto game = std::make_unique<CGame>(options.game);
@@ -75,6 +78,21 @@ int RunGame(const CEntryOptions& options)
         boxes = std::make_unique<SdlMessageBoxBackend>(window->Window());
         SetMessageBoxBackend(boxes.get());
     }
+    // While a box waits for its answer, the network is served; a stop signal closes the box. Neither outlives the
+    // run, however it ends.
+    SetMessageBoxService([&game] {
+        if (game)
+            game->ServeWhileBoxOpen();
+    });
+    struct BoxesInstalled {
+        bool bBackend;
+        ~BoxesInstalled()
+        {
+            SetMessageBoxService(nullptr);
+            if (bBackend)
+                SetMessageBoxBackend(nullptr);
+        }
+    } installed{boxes != nullptr};
     EventPump pump;
     if (!game->InitDisplay(window.get()) || !game->LoadFrontEnd())
         return 0;

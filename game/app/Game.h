@@ -239,6 +239,11 @@ public:
     static constexpr size_t kPollMostEntries = 256;
     static constexpr uint32_t kPollMostMs = 20;
     void PollNetwork();
+    // While a message box waits for its answer (the entry makes this the box's service): what the other players ask
+    // of this machine is answered, so a join goes on, and what would change the game is held back, in order, for
+    // the next poll, as the code that opened the box is still in the middle of its work.
+    static constexpr size_t kHeldMost = 4096;
+    void ServeWhileBoxOpen();
     // `message` is {uint16 id; uint16 chunk number; uint16 length; payload}, `size` the bytes received.
     void DispatchGameMessage(int sender, const uint8_t* message, size_t size);
     // Applies one whole message by its id; `received` marks a copy that came from the network.

@@ -291,6 +291,32 @@ void CGame::ApplyClockState(const uint8_t* payload, size_t length)
     m_nStartTime = m_pRules->m_scoring.GetStartTime();
 }
 
+void CGame::ServeWhileBoxOpen()
+{
+    if (!m_pSession)
+        return;
+    std::vector<uint8_t> packet;
+    CPollBudget budget = m_pSession->PollBudget(kPollMostEntries, kPollMostMs);
+    while (m_pSession && m_pSession->HeldCount() < kHeldMost && m_pSession->PopQueued(packet, &budget)) {
+        CByteReader r(packet.data(), packet.size());
+        int16_t type = 0, kind = 0;
+        int32_t sender = 0;
+        r.ReadI16(type);
+        r.ReadI16(kind);
+        r.ReadI32(sender);
+        if (!r.Ok())
+            continue;
+        // A file is answered once this machine keeps it (the box may have come while the game was loading).
+        const int slot = FileSlotOfRequest(kind);
+        const bool answerable = kind == kPacketNamesRequest || kind == kPacketVersionRequest ||
+                                (slot >= 0 && !m_aSendFiles[static_cast<size_t>(slot)].empty());
+        if (answerable)
+            AnswerRequest(kind, sender);
+        else
+            m_pSession->HoldBack(std::move(packet));
+    }
+}
+
 void CGame::PollNetwork()
 {
     if (!m_pSession)

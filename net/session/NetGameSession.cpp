@@ -545,13 +545,47 @@ void CNetGameSession::OnOwnIdKnown()
 
 // ---- window thread: apply ----
 
+namespace {
+
+bool Spent(const CPollBudget* budget, uint32_t now)
+{
+    return budget && (budget->nEntries == 0 || now - budget->uStart >= budget->uMs);
+}
+
+} // namespace
+
 bool CNetGameSession::PopMessage(std::vector<uint8_t>& packet, CPollBudget* budget)
+{
+    m_answering = {};
+    while (!m_held.empty()) {
+        if (Spent(budget, Now()))
+            return false;
+        CHeldPacket held = std::move(m_held.front());
+        m_held.pop_front();
+        if (budget)
+            --budget->nEntries;
+        if (held.origin.nId >= 1 && !held.bPassedOn && !IdStillTheirs(held.origin))
+            continue;
+        packet = std::move(held.aBytes);
+        m_answering = held.origin;
+        m_bAnsweringPassedOn = held.bPassedOn;
+        return true;
+    }
+    return PopQueued(packet, budget);
+}
+
+void CNetGameSession::HoldBack(std::vector<uint8_t> packet)
+{
+    m_held.push_back({m_answering, m_bAnsweringPassedOn, std::move(packet)});
+}
+
+bool CNetGameSession::PopQueued(std::vector<uint8_t>& packet, CPollBudget* budget)
 {
     m_answering = {};
     SendWaitingLines();
     CNetBuffer* taken[1];
     for (size_t left = m_received.Count(); left > 0; --left) {
-        if (budget && (budget->nEntries == 0 || Now() - budget->uStart >= budget->uMs))
+        if (Spent(budget, Now()))
             break;
         if (m_received.TakeFront(taken, 1) != 1)
             break;
@@ -561,7 +595,8 @@ bool CNetGameSession::PopMessage(std::vector<uint8_t>& packet, CPollBudget* budg
         // What a closed connection sent is still its own until another takes its id; from then on nothing of it is
         // applied or answered. (The old host applied it after it had given the id to the next player, and answered
         // it in that player's name.)
-        const bool gone = origin.nId >= 1 && !taken[0]->bPassedOn && !IdStillTheirs(origin);
+        const bool passedOn = taken[0]->bPassedOn;
+        const bool gone = origin.nId >= 1 && !passedOn && !IdStillTheirs(origin);
         if (!gone)
             packet.assign(taken[0]->pData, taken[0]->pData + taken[0]->nSize);
         Unqueued(*taken[0]);
@@ -569,6 +604,7 @@ bool CNetGameSession::PopMessage(std::vector<uint8_t>& packet, CPollBudget* budg
         if (gone)
             continue;
         m_answering = origin;
+        m_bAnsweringPassedOn = passedOn;
         if (ApplyQueued(packet))
             return true;
         m_answering = {};

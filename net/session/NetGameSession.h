@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -165,11 +166,19 @@ public:
     // On the host, what a client sent is dropped once another connection has taken its id (but for the lines and
     // status passed on already); until the next call, what the host sends in answer to it reaches no later holder
     // of the sender's id.
+    // The packets held back come first, in order.
     bool PopMessage(std::vector<uint8_t>& packet, CPollBudget* budget = nullptr);
+    // As PopMessage, but passes over the packets held back: only what is queued.
+    bool PopQueued(std::vector<uint8_t>& packet, CPollBudget* budget = nullptr);
+    // Keeps the packet taken last for a later PopMessage, behind those held already, with its sender as it came: a
+    // caller that may not apply it now (a message box is open) answers what it can and holds back the rest. A kept
+    // packet whose sender's id another connection has taken meanwhile is dropped when its turn comes.
+    void HoldBack(std::vector<uint8_t> packet);
+    size_t HeldCount() const { return m_held.size(); }
     // A budget of at most `entries` entries and `ms` milliseconds from now.
     CPollBudget PollBudget(size_t entries, uint32_t ms) const { return {entries, Now(), ms}; }
     // How many entries the received queue holds now (the main loop does not rest while some wait).
-    size_t QueuedCount() { return m_received.Count(); }
+    size_t QueuedCount() { return m_received.Count() + m_held.size(); }
     // What a client's packets take in the received queue now (bytes).
     size_t QueuedBytesFrom(int32_t id) const;
     // As PopMessage, but waits up to `waitMs` for one to come.
@@ -264,7 +273,15 @@ private:
     bool m_bOfflineHost = false;
     CClockSync m_clockSync;
     CNetMsgQueue m_received;
-    CNetOrigin m_answering;      // the sender of the packet the window thread took last (host)
+    CNetOrigin m_answering;            // the sender of the packet the window thread took last (host)
+    bool m_bAnsweringPassedOn = false; // that packet was passed on to the others when it came
+    // Packets held back (window thread): each with its sender and whether it was passed on.
+    struct CHeldPacket {
+        CNetOrigin origin;
+        bool bPassedOn = false;
+        std::vector<uint8_t> aBytes;
+    };
+    std::deque<CHeldPacket> m_held;
     CMessageDeflater m_deflater; // window thread
     std::vector<std::vector<uint8_t>> m_aChunks;
     // Per connection id: its packets' bytes in the received queue (host), and a drop sent (window thread).

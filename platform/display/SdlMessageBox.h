@@ -7,8 +7,9 @@ struct SDL_Window;
 
 namespace platform {
 
-// Install with SetMessageBoxBackend. Headless runs (no display, or SDL's offscreen or dummy video driver)
-// never get a dialog: the text goes to stderr and nothing blocks.
+// Install with SetMessageBoxBackend. On X the box is the program's own (XMessageBox.h), which serves the program
+// while it waits; elsewhere SDL's. Headless runs (no display, or SDL's offscreen or dummy video driver) never get a
+// dialog: the text goes to stderr and nothing blocks.
 class SdlMessageBoxBackend : public IMessageBoxBackend {
 public:
     explicit SdlMessageBoxBackend(SDL_Window* parent = nullptr) : m_pParent(parent) {}

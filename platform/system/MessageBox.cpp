@@ -1,6 +1,8 @@
 // Message boxes and debugger output with a recorded history.
 #include "platform/system/MessageBox.h"
 
+#include "platform/system/StopSignal.h"
+
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -14,6 +16,8 @@ struct MessageState {
     std::vector<MessageRecord> messages;
     std::vector<std::string> debug;
     bool echo = true;
+    std::function<void()> service;
+    bool serving = false;
 };
 
 // The record keeps the latest lines only, so a long run does not grow without end.
@@ -55,7 +59,8 @@ void ShowMessageBox(const std::string& text, const std::string& title, MessageIc
     {
         std::lock_guard<std::mutex> guard(State().lock);
         PushBounded(State().messages, record);
-        backend = State().backend;
+        // After a stop nothing may wait for an answer: the program is ending.
+        backend = StopSignalled() ? nullptr : State().backend;
         if (!backend && State().echo)
             std::fprintf(stderr, "[%s] %s: %s\n", IconName(icon), title.c_str(), text.c_str());
     }
@@ -76,6 +81,35 @@ void DebugOutput(const std::string& text)
     PushBounded(State().debug, text);
     if (State().echo)
         std::fprintf(stderr, "%s%s", text.c_str(), (!text.empty() && text.back() == '\n') ? "" : "\n");
+}
+
+void SetMessageBoxService(std::function<void()> service)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().service = std::move(service);
+}
+
+bool ServeOpenMessageBox()
+{
+    if (StopSignalled())
+        return false;
+    std::function<void()> service;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        if (State().serving || !State().service)
+            return true;
+        service = State().service;
+        State().serving = true;
+    }
+    struct Done {
+        ~Done()
+        {
+            std::lock_guard<std::mutex> guard(State().lock);
+            State().serving = false;
+        }
+    } done;
+    service();
+    return !StopSignalled();
 }
 
 IMessageBoxBackend* SetMessageBoxBackend(IMessageBoxBackend* backend)

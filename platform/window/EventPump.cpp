@@ -4,6 +4,7 @@
 
 #include "platform/system/Clock.h"
 #include "platform/system/CodePage.h"
+#include "platform/system/StopSignal.h"
 #include "platform/window/XErrorGuard.h"
 
 #include <SDL.h>
@@ -209,6 +210,12 @@ void EventPump::Translate(const SDL_Event& event)
 
 bool EventPump::PeekMessage(WindowMessage& out)
 {
+    const unsigned stops = StopSignalCount();
+    if (stops != m_uStopsSeen) {
+        m_uStopsSeen = stops;
+        out = {WM_CLOSE, 0, 0};
+        return true;
+    }
     if (!m_qPosted.empty()) {
         out = m_qPosted.front();
         m_qPosted.pop_front();
@@ -226,7 +233,7 @@ bool EventPump::PeekMessage(WindowMessage& out)
 
 bool EventPump::WaitMessage(uint32_t timeoutMs)
 {
-    if (!m_qPosted.empty() || !m_qTranslated.empty())
+    if (!m_qPosted.empty() || !m_qTranslated.empty() || StopSignalCount() != m_uStopsSeen)
         return true;
     if (timeoutMs == 0)
         return false;

@@ -30,7 +30,8 @@ public:
     EventPump(const EventPump&) = delete;
     EventPump& operator=(const EventPump&) = delete;
 
-    // Takes the oldest message, posted ones first, then SDL's; false when none is waiting (never blocks).
+    // Takes the oldest message, posted ones first, then SDL's; false when none is waiting (never blocks). A stop
+    // signal (StopSignal.h) comes before all as WM_CLOSE, once for each that came since the last look.
     bool PeekMessage(WindowMessage& out);
     // Sleeps until an event comes or `timeoutMs` has passed; true when a message is waiting.
     bool WaitMessage(uint32_t timeoutMs);
@@ -44,6 +45,7 @@ private:
     std::deque<WindowMessage> m_qTranslated;
     uint32_t m_uButtons = 0;
     bool m_bDriverWaits = false; // SDL's event wait sleeps with this video driver
+    unsigned m_uStopsSeen = 0;   // stop signals already turned into WM_CLOSE
     std::unique_ptr<XErrorGuard> m_pXErrors;
 };
 

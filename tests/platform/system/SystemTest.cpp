@@ -1,12 +1,16 @@
-// Platform services: message record, path joining and case-blind lookup, the drivable clock.
+// Platform services: message record, the work served while a box is open, stop signals, path joining and
+// case-blind lookup, the drivable clock.
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
+#include "platform/system/StopSignal.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +28,94 @@ TEST(MessageBox, RecordsAndClears)
     platform::ClearRecordedMessages();
     EXPECT_TRUE(platform::RecordedMessages().empty());
     platform::SetMessageEcho(true);
+}
+
+namespace {
+
+// A box that waits as a modal one does: until the user's answer comes, serving the program meanwhile, or until a
+// stop closes it.
+struct CModalBackend : platform::IMessageBoxBackend {
+    std::function<bool()> fnAnswered;
+    int nShown = 0;
+    int nClosedByStop = 0;
+    void Show(const platform::MessageRecord&) override
+    {
+        ++nShown;
+        while (!fnAnswered())
+            if (!platform::ServeOpenMessageBox()) {
+                ++nClosedByStop;
+                return;
+            }
+    }
+};
+
+struct BoxFixture {
+    CModalBackend backend;
+    BoxFixture()
+    {
+        platform::SetMessageEcho(false);
+        platform::SetMessageBoxBackend(&backend);
+    }
+    ~BoxFixture()
+    {
+        platform::SetMessageBoxService(nullptr);
+        platform::SetMessageBoxBackend(nullptr);
+        platform::SetMessageEcho(true);
+        platform::ResetStopSignals();
+    }
+};
+
+} // namespace
+
+TEST(MessageBox, TheServiceRunsWhileABoxWaitsAndNotAgainFromABoxItOpens)
+{
+    BoxFixture f;
+    int served = 0, nestedTurns = 0, servedInNested = -1;
+    platform::SetMessageBoxService([&] {
+        if (++served == 1) {
+            // The service opens a box itself: that box waits without the service.
+            const int before = served;
+            f.backend.fnAnswered = [&] { return ++nestedTurns > 3; };
+            platform::ShowMessageBox("nested", "Zoranth");
+            servedInNested = served - before;
+            f.backend.fnAnswered = [&] { return served >= 5; };
+        }
+    });
+    f.backend.fnAnswered = [&] { return served >= 5; };
+    platform::ShowMessageBox("Failed to open file", "Zoranth");
+    EXPECT_EQ(served, 5);
+    EXPECT_EQ(f.backend.nShown, 2);
+    EXPECT_EQ(nestedTurns, 4);
+    EXPECT_EQ(servedInNested, 0);
+    EXPECT_EQ(f.backend.nClosedByStop, 0);
+}
+
+TEST(MessageBox, AStopSignalClosesTheOpenBoxAndNoBoxWaitsAfterIt)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        BoxFixture f;
+        // As a program started from a terminal finds it (one started in the background finds SIGINT ignored, and
+        // leaves it so).
+        std::signal(signal, SIG_DFL);
+        platform::CatchStopSignals();
+        int served = 0;
+        platform::SetMessageBoxService([&] {
+            if (++served == 2)
+                std::raise(signal);
+        });
+        f.backend.fnAnswered = [] { return false; }; // nobody presses OK
+        platform::ClearRecordedMessages();
+        platform::ShowMessageBox("Failed to open file", "Zoranth");
+        EXPECT_EQ(served, 2);
+        EXPECT_EQ(f.backend.nClosedByStop, 1);
+        EXPECT_TRUE(platform::StopSignalled());
+        platform::ShowMessageBox("Leaving the game", "Zoranth");
+        EXPECT_EQ(f.backend.nShown, 1) << "a box waited after the stop";
+        EXPECT_EQ(platform::RecordedMessages().size(), 2u);
+        EXPECT_FALSE(platform::ServeOpenMessageBox());
+        EXPECT_EQ(served, 2) << "the service ran after the stop";
+    }
 }
 
 TEST(Paths, Join)
