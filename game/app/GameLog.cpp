@@ -268,32 +268,8 @@ float CGame::ScrollMessageLog(int kind)
         return 0.0f;
     }
     const int page = GetMessagePageSize();
-    const int low = std::min(page, count);
-    int pos = list.nScroll;
-    int wanted = pos;
-    switch (kind) {
-    case 0:
-        wanted = pos - 1;
-        break;
-    case 1:
-        wanted = pos + 1;
-        break;
-    case 2:
-        wanted = pos - page;
-        break;
-    case 3:
-        wanted = pos + page;
-        break;
-    case 4:
-        wanted = low;
-        break;
-    case 5:
-        wanted = count;
-        break;
-    default:
-        break;
-    }
-    wanted = std::clamp(wanted, low, count);
+    const int pos = list.nScroll;
+    const int wanted = CMessageLog::ScrollTarget(kind, pos, page, count);
     if (wanted == pos) {
         PlaySound(2);
     } else {

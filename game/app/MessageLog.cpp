@@ -482,3 +482,24 @@ void CMessageLog::CloseFile()
         std::fclose(m_pFile);
     m_pFile = nullptr;
 }
+
+int CMessageLog::ScrollTarget(int kind, int pos, int page, int count)
+{
+    const int low = std::min(page, count);
+    switch (kind) {
+    case 0:
+        return std::clamp(pos - 1, low, count);
+    case 1:
+        return std::clamp(pos + 1, low, count);
+    case 2:
+        return std::clamp(pos - page, low, count);
+    case 3:
+        return std::clamp(pos + page, low, count);
+    case 4:
+        return low;
+    case 5:
+        return count;
+    default:
+        return std::clamp(pos, low, count);
+    }
+}

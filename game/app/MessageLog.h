@@ -110,6 +110,9 @@ public:
     // glyph advances does: the breaks are found by searching, with a few measures a line.
     static std::vector<std::string> WrapTextToWidth(const std::string& text, int panelWidth,
                                                     const std::function<int(const std::string&)>& measure);
+    // Where a scroll moves the last row of a page of `page` rows over `count` rows, from `pos`: kind 0 a row up, 1 a
+    // row down, 2 a page up, 3 a page down, 4 the top, 5 the end; never above a whole first page nor past the end.
+    static int ScrollTarget(int kind, int pos, int page, int count);
     // Joins the view's lines that are pieces of one message (stored wrapped for whatever panel was shown then)
     // and wraps each message again for the panel that draws it.
     static std::vector<CViewRow> WrapViewToWidth(const std::vector<CLogLine>& view, int panelWidth,

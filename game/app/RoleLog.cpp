@@ -73,30 +73,7 @@ float CGame::ScrollRoleLog(int kind)
     }
     const int page = m_pRole->LogRows();
     const int pos = RoleLogBottom();
-    int wanted = pos;
-    switch (kind) {
-    case 0:
-        wanted = pos - 1;
-        break;
-    case 1:
-        wanted = pos + 1;
-        break;
-    case 2:
-        wanted = pos - page;
-        break;
-    case 3:
-        wanted = pos + page;
-        break;
-    case 4:
-        wanted = 0;
-        break;
-    case 5:
-        wanted = total;
-        break;
-    default:
-        break;
-    }
-    wanted = std::clamp(wanted, std::min(page, total), total);
+    const int wanted = CMessageLog::ScrollTarget(kind, pos, page, total);
     if (wanted == pos) {
         PlaySound(2);
     } else {

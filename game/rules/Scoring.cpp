@@ -256,15 +256,12 @@ void CScoring::ApplyFinalScore(const uint8_t* payload, size_t length)
 
 void CScoring::ApplyHostFinalScore(const uint8_t* payload, size_t length)
 {
-    CByteReader in(payload, length);
-    float totals[kScoreCount] = {};
-    for (float& total : totals)
-        in.ReadFloat(total);
-    if (!in.Ok())
+    if (length < kScoreCount * sizeof(float))
         return;
     ApplyFinalScore(payload, length);
     // A table scores some category above 0 (a category of losses starts full); a host without one sends zeros.
-    m_bHostScoredNothing = std::all_of(std::begin(totals), std::end(totals), [](float t) { return t == 0.0f; });
+    m_bHostScoredNothing =
+        std::all_of(std::begin(m_afScoreTotals), std::end(m_afScoreTotals), [](float t) { return t == 0.0f; });
 }
 
 std::array<uint8_t, kFinalCountsSize> CScoring::GetFinalCounts() const

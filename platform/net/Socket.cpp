@@ -230,6 +230,20 @@ int UdpSocket::ReceiveFrom(void* buffer, int size, SocketAddress* from)
     return static_cast<int>(got);
 }
 
+namespace {
+
+// A wait's limit for ppoll: none for a negative time.
+timespec* TimeLimit(int64_t timeoutMicroseconds, timespec* ts)
+{
+    if (timeoutMicroseconds < 0)
+        return nullptr;
+    ts->tv_sec = static_cast<time_t>(timeoutMicroseconds / 1000000);
+    ts->tv_nsec = static_cast<long>((timeoutMicroseconds % 1000000) * 1000);
+    return ts;
+}
+
+} // namespace
+
 WaitResult UdpSocket::WaitReadable(int64_t timeoutMicroseconds)
 {
     if (m_fd < 0) {
@@ -240,12 +254,7 @@ WaitResult UdpSocket::WaitReadable(int64_t timeoutMicroseconds)
     pfd.fd = m_fd;
     pfd.events = POLLIN | POLLPRI;
     timespec ts{};
-    timespec* limit = nullptr;
-    if (timeoutMicroseconds >= 0) {
-        ts.tv_sec = static_cast<time_t>(timeoutMicroseconds / 1000000);
-        ts.tv_nsec = static_cast<long>((timeoutMicroseconds % 1000000) * 1000);
-        limit = &ts;
-    }
+    timespec* limit = TimeLimit(timeoutMicroseconds, &ts);
     int n = ::ppoll(&pfd, 1, limit, nullptr);
     if (n < 0) {
         Fail(errno);
@@ -284,12 +293,7 @@ WaitResult UdpSocket::WaitReadableOr(int wake, int64_t timeoutMicroseconds, bool
     pfd[1].fd = m_fd;
     pfd[1].events = POLLIN | POLLPRI;
     timespec ts{};
-    timespec* limit = nullptr;
-    if (timeoutMicroseconds >= 0) {
-        ts.tv_sec = static_cast<time_t>(timeoutMicroseconds / 1000000);
-        ts.tv_nsec = static_cast<long>((timeoutMicroseconds % 1000000) * 1000);
-        limit = &ts;
-    }
+    timespec* limit = TimeLimit(timeoutMicroseconds, &ts);
     int n;
     // A signal handler that wakes the wait through `wake` interrupts it too: the wait goes on and sees `wake`.
     while ((n = ::ppoll(pfd, 2, limit, nullptr)) < 0 && errno == EINTR) {

@@ -4,6 +4,7 @@
 
 #include "platform/system/FileLayer.h"
 #include "platform/system/GroupJournal.h"
+#include "tests/support/JournalEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 using Entry = platform::SGroupJournal::Entry;
 
+using journal_entries::Note;
+using journal_entries::Replacing;
+
 std::string Pid()
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return std::to_string(child);
-}
-
-Entry Replacing(const std::string& target, const std::string& temporary, const std::string& fresh,
-                const std::string& old, const std::string& before)
-{
-    Entry e;
-    e.target = target;
-    e.temporary = temporary;
-    e.old = old;
-    e.size = fresh.size();
-    e.hash = platform::Fingerprint(fresh.data(), fresh.size());
-    e.oldSize = before.size();
-    e.oldHash = platform::Fingerprint(before.data(), before.size());
-    return e;
-}
-
-std::string Note(const std::vector<Entry>& entries)
-{
-    platform::SGroupJournal journal;
-    journal.entries = entries;
-    return platform::EncodeGroupJournal(journal);
+    return std::to_string(journal_entries::DeadProcess());
 }
 
 // Renames onto the area map fail, and so does putting the picture back.

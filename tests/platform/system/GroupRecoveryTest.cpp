@@ -7,6 +7,7 @@
 #include "platform/system/GroupJournal.h"
 #include "platform/system/SafeFileGroup.h"
 #include "platform/system/SafeWrite.h"
+#include "tests/support/JournalEntries.h"
 
 #include <csignal>
 
@@ -19,38 +20,9 @@ using crashmodel::Files;
 using EOutcome = platform::SGroupRecovery::EOutcome;
 using Entry = platform::SGroupJournal::Entry;
 
-// The id of a process that has ended.
-long DeadProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-// An entry replacing `target` (relative to the journal's folder) with the new text waiting in `temporary`, the old
-// text kept in `old`.
-Entry Replacing(const std::string& target, const std::string& temporary, const std::string& fresh,
-                const std::string& old, const std::string& before)
-{
-    Entry e;
-    e.target = target;
-    e.temporary = temporary;
-    e.old = old;
-    e.size = fresh.size();
-    e.hash = platform::Fingerprint(fresh.data(), fresh.size());
-    e.oldSize = before.size();
-    e.oldHash = platform::Fingerprint(before.data(), before.size());
-    return e;
-}
-
-std::string Note(const std::vector<Entry>& entries, uint32_t version = platform::kJournalVersion)
-{
-    platform::SGroupJournal journal;
-    journal.entries = entries;
-    return platform::EncodeGroupJournal(journal, version);
-}
+using journal_entries::DeadProcess;
+using journal_entries::Note;
+using journal_entries::Replacing;
 
 class GroupRecoveryTest : public SafeWriteTest {
 protected:
