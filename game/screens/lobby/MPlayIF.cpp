@@ -413,7 +413,7 @@ void MPlayIF::FillList(bool saves)
                   " could not be read.");
     if (refused > 0)
         SetStatus(std::to_string(refused) + (refused == 1 ? " scenario is" : " scenarios are") +
-                  " left out: a save of its files was cut short and could not be finished or undone.");
+                  " left out: a save of its files was cut short.");
 }
 
 bool MPlayIF::OnNext()
