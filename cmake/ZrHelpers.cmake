@@ -221,6 +221,26 @@ function(_zr_fuzz_options target)
   endif()
 endfunction()
 
+# CTest starts the tests it knows to be long first, from the times of earlier runs in the build folder; a fresh build
+# has none, and a long test started late runs alone at the end. It gets the times of the tests that take long
+# (tests/test-costs.txt: a test's name and its seconds under the sanitizers) until its own runs replace them.
+function(zr_seed_test_costs)
+  set(list ${CMAKE_SOURCE_DIR}/tests/test-costs.txt)
+  set(data ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt)
+  if(NOT EXISTS ${list} OR EXISTS ${data})
+    return()
+  endif()
+  file(STRINGS ${list} lines REGEX "^[^#]")
+  set(text "")
+  foreach(line ${lines})
+    string(REGEX MATCH "^([^ ]+) +([0-9.]+)$" match "${line}")
+    if(match)
+      string(APPEND text "${CMAKE_MATCH_1} 1 ${CMAKE_MATCH_2}\n")
+    endif()
+  endforeach()
+  file(WRITE ${data} "${text}---\n")
+endfunction()
+
 # Headless drivers for every test, and the leak checker's suppressions of Qt's and fontconfig's own caches (escaped so
 # the list survives test discovery).
 set(ZR_TEST_ENVIRONMENT
