@@ -16,10 +16,18 @@ macro(zr_add_subdirs)
   endforeach()
 endmacro()
 
+# Precompiled headers are made with clang only (the sanitizer builds): g++ 12 loses the system-header mark of what
+# comes from a precompiled header, and its false array-bounds warnings from inside the standard library, silent
+# otherwise, then stop the build; its precompiled headers are also large and slow to load, for little gain.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(ZR_PCH ON)
+else()
+  set(ZR_PCH OFF)
+endif()
+
 # Standard headers most library sources parse (nine tenths of a game source's preprocessed lines): each library of a
 # few sources or more compiles them once into its own precompiled header; the editors' widget libraries add the Qt
-# widgets they use. Only with clang: g++ 12 loses the system-header mark of what comes from a precompiled header, and
-# at -O2 its false array-bounds warnings from inside the standard library then stop the build.
+# widgets they use.
 set(ZR_LIBRARY_PCH_HEADERS
     <algorithm> <array> <atomic> <cerrno> <climits> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio>
     <cstdlib> <cstring> <deque> <filesystem> <functional> <list> <map> <memory> <mutex> <optional> <set> <string>
@@ -48,7 +56,7 @@ function(zr_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   zr_warnings(${name})
   list(LENGTH srcs count)
-  if(count GREATER_EQUAL 3 AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if(count GREATER_EQUAL 3 AND ZR_PCH)
     if(_zr_qt_library)
       target_precompile_headers(${name} PRIVATE ${ZR_QT_LIBRARY_PCH_HEADERS})
     else()
@@ -153,6 +161,9 @@ set(ZR_FUZZ_PCH_HEADERS
 # folder) get a header of their own: a precompiled header is only valid under the definitions it was made with.
 # Linking Qt also makes the code position-independent, which must match too.
 function(_zr_shared_pch name kind)
+  if(NOT ZR_PCH)
+    return()
+  endif()
   set(closure)
   _zr_link_closure(${name} closure)
   set(qt FALSE)
@@ -305,10 +316,7 @@ function(zr_fuzz name)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   _zr_fuzz_options(${target})
-  # Optimised code, as the libraries: shared precompiled header with clang only.
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    _zr_shared_pch(${target} fuzz)
-  endif()
+  _zr_shared_pch(${target} fuzz)
   set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
   if(NOT ZR_FUZZ AND EXISTS ${corpus})
     add_test(NAME fuzz_replay_${name} COMMAND ${target} ${corpus})
