@@ -24,8 +24,8 @@ private:
     uint32_t Step();
 
     uint32_t m_uState = 0; // starts at 0, so a generator used before its first SRand is still deterministic
-    int32_t m_nUnused1 = 0;
-    int32_t m_nUnused2 = 0;
+    [[maybe_unused]] int32_t m_nUnused1 = 0;
+    [[maybe_unused]] int32_t m_nUnused2 = 0;
     int32_t m_nReinit = 1;
     int32_t m_bSeeded = 0;
 };
