@@ -2,20 +2,13 @@
 #include "GameFixture.h"
 #include "game/app/Entry.h"
 #include "platform/window/EventPump.h"
+#include "tests/game/net/DummyVideo.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
 
 namespace {
-
-// Runs the whole program on SDL's dummy video driver (the offscreen one loads EGL libraries whose own
-// allocations show as leaks of an unknown module in the sanitizer build).
-class SdlVideoEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
-};
-const auto* const g_video = ::testing::AddGlobalTestEnvironment(new SdlVideoEnvironment);
 
 class EntryTest : public GameFixture {
 protected:

@@ -4,6 +4,7 @@
 #include "game/app/Entry.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "platform/system/StopSignal.h"
+#include "tests/game/net/DummyVideo.h"
 #include "tests/game/net/NetGameFixture.h"
 
 #include <SDL.h>
@@ -15,12 +16,6 @@
 namespace {
 
 using namespace netgame;
-
-class SdlVideoEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
-};
-const auto* const g_video = ::testing::AddGlobalTestEnvironment(new SdlVideoEnvironment);
 
 constexpr const char* kScoreBoxTitle = "Failed to open file";
 

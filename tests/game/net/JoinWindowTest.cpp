@@ -3,6 +3,7 @@
 #include "game/app/Entry.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "platform/window/EventPump.h"
+#include "tests/game/net/DummyVideo.h"
 #include "tests/game/net/NetGameFixture.h"
 #include "tests/net/NetTestRelay.h"
 
@@ -14,13 +15,6 @@
 namespace {
 
 using namespace netgame;
-
-// The offscreen driver loads EGL libraries whose allocations show as leaks in the sanitizer build.
-class SdlVideoEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
-};
-const auto* const g_video = ::testing::AddGlobalTestEnvironment(new SdlVideoEnvironment);
 
 void Push(uint32_t type)
 {
