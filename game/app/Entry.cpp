@@ -78,11 +78,12 @@ int RunGame(const CEntryOptions& options)
         boxes = std::make_unique<SdlMessageBoxBackend>(window->Window());
         SetMessageBoxBackend(boxes.get());
     }
-    // While a box waits for its answer, the network is served; a stop signal closes the box. Neither outlives the
-    // run, however it ends.
-    SetMessageBoxService([&game] {
+    // While a box waits for its answer, the network is served and the window keeps its picture; a stop signal
+    // closes the box. Neither outlives the run, however it ends.
+    SetMessageBoxService([&game, &window] {
         if (game)
             game->ServeWhileBoxOpen();
+        window->KeepShownWhileBlocked();
     });
     struct BoxesInstalled {
         bool bBackend;

@@ -133,11 +133,35 @@ bool SdlWindowTarget::Present(const PixelSurface& frame, std::string* error)
     const uint32_t now = GetTickCount();
     if (!m_bShownLost.exchange(false) && now - m_uShownAt <= kRefreshInterval && SameAsShown(frame))
         return true;
-    if (!EnsureTexture(frame.Width(), frame.Height(), error)) {
+    if (!Send(frame.Data(), SIZE{frame.Width(), frame.Height()}, frame.PitchBytes(), error))
+        return false;
+    m_shown.assign(frame.Data(), frame.Data() + static_cast<size_t>(frame.Width()) * frame.Height());
+    m_shownSize = SIZE{frame.Width(), frame.Height()};
+    m_uShownAt = now;
+    return true;
+}
+
+void SdlWindowTarget::KeepShownWhileBlocked()
+{
+    SDL_PumpEvents();
+    // Keys, mouse, joysticks, touch and gestures: the box has the input, none of it waits for the window.
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    if (m_shown.empty())
+        return;
+    const uint32_t now = GetTickCount();
+    if (!m_bShownLost.exchange(false) && now - m_uShownAt <= kRefreshInterval)
+        return;
+    if (Send(m_shown.data(), m_shownSize, m_shownSize.cx * static_cast<int>(sizeof(uint16_t)), nullptr))
+        m_uShownAt = now;
+}
+
+bool SdlWindowTarget::Send(const uint16_t* pixels, SIZE size, int pitchBytes, std::string* error)
+{
+    if (!EnsureTexture(size.cx, size.cy, error)) {
         m_bShownLost = true;
         return false;
     }
-    if (SDL_UpdateTexture(m_pTexture, nullptr, frame.Data(), frame.PitchBytes()) != 0 ||
+    if (SDL_UpdateTexture(m_pTexture, nullptr, pixels, pitchBytes) != 0 ||
         SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(m_pRenderer) != 0 ||
         SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr) != 0) {
         if (error)
@@ -146,9 +170,6 @@ bool SdlWindowTarget::Present(const PixelSurface& frame, std::string* error)
         return false;
     }
     SDL_RenderPresent(m_pRenderer);
-    m_shown.assign(frame.Data(), frame.Data() + static_cast<size_t>(frame.Width()) * frame.Height());
-    m_shownSize = SIZE{frame.Width(), frame.Height()};
-    m_uShownAt = now;
     ++m_nShown;
     return true;
 }

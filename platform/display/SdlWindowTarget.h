@@ -37,6 +37,10 @@ public:
     // Frames really sent to the screen.
     int ShownCount() const { return m_nShown; }
 
+    // While a box holds the program: takes in SDL's events so the window's exposures are seen, drops the input
+    // meant for the window (the box has it), and shows the last picture again where the window may have lost it.
+    void KeepShownWhileBlocked();
+
     void Show(bool shown);
     bool IsWindowed() const { return m_bWindowed; }
     // For the window layer's event pump and for parenting dialogs.
@@ -46,6 +50,8 @@ private:
     SdlWindowTarget() = default;
     bool EnsureTexture(int width, int height, std::string* error);
     bool SameAsShown(const PixelSurface& frame) const;
+    // Uploads and shows a picture; false with a reason when the renderer fails.
+    bool Send(const uint16_t* pixels, SIZE size, int pitchBytes, std::string* error);
     static int WatchEvents(void* self, SDL_Event* event);
 
     SDL_Window* m_pWindow = nullptr;

@@ -257,6 +257,53 @@ TEST(SdlWindowTarget, AnUnchangedPictureIsSentAgainAfterTheRefreshInterval)
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
+// A box holds the program: the window's picture comes back wherever it was lost, and clicks and keys meant for the
+// window are dropped rather than acted on once the box is answered.
+TEST(SdlWindowTarget, WhileABoxIsOpenTheLostPictureIsShownAgainAndInputDropped)
+{
+    ManualClock clock(5000);
+    std::string error;
+    auto target = SdlWindowTarget::Create("Zoranth", 64, 48, true, &error);
+    ASSERT_TRUE(target) << error;
+    target->Show(true);
+    SDL_PumpEvents();
+    target->KeepShownWhileBlocked(); // nothing shown yet: nothing to show again
+    EXPECT_EQ(target->ShownCount(), 0);
+    ASSERT_TRUE(target->Present(Make(64, 48, 0x07E0), &error)) << error;
+    target->KeepShownWhileBlocked();
+    EXPECT_EQ(target->ShownCount(), 1);
+
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.windowID = SDL_GetWindowID(target->Window());
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = exposed.window.windowID;
+    click.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&click);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&key);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    target->KeepShownWhileBlocked();
+    EXPECT_EQ(target->ShownCount(), 2);
+    target->KeepShownWhileBlocked();
+    EXPECT_EQ(target->ShownCount(), 2);
+    clock.Advance(SdlWindowTarget::kRefreshInterval + 1);
+    target->KeepShownWhileBlocked();
+    EXPECT_EQ(target->ShownCount(), 3);
+
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MULTIGESTURE), 0);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1); // closing waits for the box
+    EXPECT_GE(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT), 1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 TEST(SdlMessageBox, HeadlessRunNeverShowsADialog)
 {
     ASSERT_FALSE(SdlMessageBoxBackend::HasWindowSystem()); // tests run with the offscreen driver
