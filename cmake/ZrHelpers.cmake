@@ -36,6 +36,21 @@ set(ZR_QT_LIBRARY_PCH_HEADERS
     ${ZR_LIBRARY_PCH_HEADERS} <QApplication> <QComboBox> <QDialog> <QDialogButtonBox> <QGridLayout> <QGroupBox>
     <QHBoxLayout> <QLabel> <QLineEdit> <QListWidget> <QPushButton> <QString> <QVBoxLayout> <QWidget>)
 
+# Sources that include X11's headers stay out of a target's single unit: its macros (None, Status, Bool) would break
+# the sources after them.
+function(_zr_unity_exclusions)
+  if(NOT ZR_UNITY)
+    return()
+  endif()
+  foreach(src ${ARGN})
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(STRINGS ${path} x11 REGEX "#include <X11/" LIMIT_COUNT 1)
+    if(x11)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # A library made of every .cpp below the given folders (relative to the current source folder).
 function(zr_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LIBS;PUBLIC_INCLUDES" ${ARGN})
@@ -52,6 +67,7 @@ function(zr_library name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
+  _zr_unity_exclusions(${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${ARG_PUBLIC_INCLUDES})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   zr_warnings(${name})
@@ -265,6 +281,7 @@ set(ZR_TEST_ENVIRONMENT
 function(zr_test name)
   cmake_parse_arguments(ARG "QT;NO_DEMO_DATA" "COST;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+  _zr_unity_exclusions(${ARG_SOURCES})
   # CTest's environment property keeps only the first of a list through test discovery: the program sets the rest.
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp PROPERTIES COMPILE_DEFINITIONS
                               "ZR_TEST_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\";ZR_TEST_DEMO_DATA=\"${CMAKE_BINARY_DIR}/data\""

@@ -9,6 +9,8 @@
 using namespace platform::gdi;
 using rasterbytes::Get16;
 using rasterbytes::Get32;
+using rasterbytes::GetS16;
+using rasterbytes::GetS32;
 
 namespace {
 
@@ -23,15 +25,6 @@ int ArcSteps(double radius, double sweep)
 {
     const double steps = std::ceil(std::abs(radius * sweep));
     return static_cast<int>(std::clamp(steps == steps ? steps : 0.0, 2.0, 1024.0));
-}
-
-int16_t S16(const uint8_t* p)
-{
-    return static_cast<int16_t>(Get16(p));
-}
-int32_t S32(const uint8_t* p)
-{
-    return static_cast<int32_t>(Get32(p));
 }
 
 } // namespace
@@ -172,8 +165,8 @@ bool CMetafilePlayer::EmfBezier(uint32_t type, const uint8_t* p, size_t n)
     std::vector<LogicalPoint> points(static_cast<size_t>(count));
     for (size_t k = 0; k < points.size(); ++k) {
         const uint8_t* q = p + 20 + k * pointBytes;
-        points[k] =
-            small ? LogicalPoint{double(S16(q)), double(S16(q + 2))} : LogicalPoint{double(S32(q)), double(S32(q + 4))};
+        points[k] = small ? LogicalPoint{double(GetS16(q)), double(GetS16(q + 2))}
+                          : LogicalPoint{double(GetS32(q)), double(GetS32(q + 4))};
     }
     Bezier(points, to);
     return true;
@@ -207,7 +200,7 @@ bool CMetafilePlayer::EmfRegionData(const uint8_t* p, size_t n, std::vector<Box>
     rects.reserve(static_cast<size_t>(count));
     for (size_t k = 0; k < count; ++k) {
         const uint8_t* q = p + header + 16 * k;
-        rects.push_back(Box{double(S32(q)), double(S32(q + 4)), double(S32(q + 8)), double(S32(q + 12))});
+        rects.push_back(Box{double(GetS32(q)), double(GetS32(q + 4)), double(GetS32(q + 8)), double(GetS32(q + 12))});
     }
     return true;
 }
@@ -225,11 +218,11 @@ std::vector<CMetafilePlayer::Box> CMetafilePlayer::WmfRegion(const uint8_t* p, s
         if (n - at < 6)
             return {};
         const size_t xs = Get16(p + at);
-        const double top = S16(p + at + 2), bottom = S16(p + at + 4);
+        const double top = GetS16(p + at + 2), bottom = GetS16(p + at + 4);
         if ((n - at - 6) / 2 < xs + 1)
             return {};
         for (size_t k = 0; k + 1 < xs; k += 2)
-            rects.push_back(Box{double(S16(p + at + 6 + 2 * k)), top, double(S16(p + at + 8 + 2 * k)), bottom});
+            rects.push_back(Box{double(GetS16(p + at + 6 + 2 * k)), top, double(GetS16(p + at + 8 + 2 * k)), bottom});
         at += 6 + 2 * xs + 2;
     }
     return rects;

@@ -9,17 +9,10 @@
 
 using rasterbytes::Get16;
 using rasterbytes::Get32;
+using rasterbytes::GetS16;
+using rasterbytes::GetS32;
 
 namespace {
-
-int16_t S16(const uint8_t* p)
-{
-    return static_cast<int16_t>(Get16(p));
-}
-int32_t S32(const uint8_t* p)
-{
-    return static_cast<int32_t>(Get32(p));
-}
 
 float F32(const uint8_t* p)
 {
@@ -60,13 +53,13 @@ bool ReadEmfHeader(const uint8_t* data, size_t size, MetafileEmfHeader& h)
     const uint32_t recordSize = Get32(data + 4);
     if (recordSize < 88 || recordSize % 4 != 0 || recordSize > size || Get32(data + 40) != 0x464D4520)
         return false;
-    h.left = S32(data + 8), h.top = S32(data + 12), h.right = S32(data + 16), h.bottom = S32(data + 20);
+    h.left = GetS32(data + 8), h.top = GetS32(data + 12), h.right = GetS32(data + 16), h.bottom = GetS32(data + 20);
     h.bytes = Get32(data + 48);
     if (h.bytes < recordSize || h.bytes > size)
         return false;
     h.handles = Get16(data + 56);
-    h.deviceWidth = S32(data + 72), h.deviceHeight = S32(data + 76);
-    h.millimetresWidth = S32(data + 80), h.millimetresHeight = S32(data + 84);
+    h.deviceWidth = GetS32(data + 72), h.deviceHeight = GetS32(data + 76);
+    h.millimetresWidth = GetS32(data + 80), h.millimetresHeight = GetS32(data + 84);
     return true;
 }
 
@@ -107,14 +100,14 @@ void CMetafilePlayer::PlayWmf(const uint8_t* data, size_t size, int32_t left, in
 bool CMetafilePlayer::WmfRecord(uint16_t function, const uint8_t* p, size_t n)
 {
     // Parameter i as a signed 16-bit value; `need` words must be there.
-    auto s = [p](size_t i) { return double(S16(p + 2 * i)); };
+    auto s = [p](size_t i) { return double(GetS16(p + 2 * i)); };
     auto need = [n](size_t words) { return n >= words * 2; };
     switch (function) {
     case 0x001E:
         SaveDC();
         return true;
     case 0x0127:
-        return need(1) && (RestoreDC(S16(p)), true);
+        return need(1) && (RestoreDC(GetS16(p)), true);
     case 0x0201:
         return need(2) && (m_state.bkColour = Get32(p), true);
     case 0x0209:
@@ -239,8 +232,8 @@ bool CMetafilePlayer::WmfCreate(uint16_t function, const uint8_t* p, size_t n)
         if (n < 18)
             return false;
         o.kind = Object::Font;
-        o.font.height = S16(p);
-        o.font.weight = S16(p + 8);
+        o.font.height = GetS16(p);
+        o.font.weight = GetS16(p + 8);
         o.font.italic = p[10] != 0;
         o.font.underline = p[11] != 0;
         o.font.face = FaceName(p + 18, std::min<size_t>(n - 18, 32), false);
@@ -265,8 +258,8 @@ bool CMetafilePlayer::WmfText(uint16_t function, const uint8_t* p, size_t n)
         const size_t count = Get16(p), padded = (count + 1) & ~size_t(1);
         if (n < 2 + padded + 4)
             return false;
-        Text(S16(p + 2 + padded + 2), S16(p + 2 + padded), std::string(reinterpret_cast<const char*>(p + 2), count),
-             nullptr);
+        Text(GetS16(p + 2 + padded + 2), GetS16(p + 2 + padded),
+             std::string(reinterpret_cast<const char*>(p + 2), count), nullptr);
         return true;
     }
     // y, x, count, options, [rectangle], string, [spacing]
@@ -280,12 +273,12 @@ bool CMetafilePlayer::WmfText(uint16_t function, const uint8_t* p, size_t n)
         if (n < 16)
             return false;
         for (int i = 0; i < 4; ++i)
-            box[i] = S16(p + 8 + 2 * i);
+            box[i] = GetS16(p + 8 + 2 * i);
         at = 16;
     }
     if (n - at < count)
         return false;
-    Text(S16(p + 2), S16(p), std::string(reinterpret_cast<const char*>(p + at), count),
+    Text(GetS16(p + 2), GetS16(p), std::string(reinterpret_cast<const char*>(p + at), count),
          (options & 0x0002) ? box : nullptr);
     return true;
 }
@@ -330,7 +323,7 @@ void CMetafilePlayer::PlayEmf(const uint8_t* data, size_t size)
 
 bool CMetafilePlayer::EmfRecord(uint32_t type, const uint8_t* p, size_t n)
 {
-    auto i = [p](size_t k) { return double(S32(p + 4 * k)); };
+    auto i = [p](size_t k) { return double(GetS32(p + 4 * k)); };
     auto need = [n](size_t fields) { return n >= fields * 4; };
     switch (type) {
     case 9:
@@ -344,9 +337,9 @@ bool CMetafilePlayer::EmfRecord(uint32_t type, const uint8_t* p, size_t n)
     case 15:
         return need(3) && (SetPixel(i(0), i(1), Get32(p + 8)), true);
     case 17:
-        return need(1) && (SetMapMode(S32(p)), true);
+        return need(1) && (SetMapMode(GetS32(p)), true);
     case 19:
-        return need(1) && (SetFillMode(S32(p)), true);
+        return need(1) && (SetFillMode(GetS32(p)), true);
     case 57: // 1 anticlockwise, 2 clockwise
         return need(1) && (Get32(p) == 1 || Get32(p) == 2 ? void(m_state.clockwise = Get32(p) == 2) : void(), true);
     case 18:
@@ -369,7 +362,7 @@ bool CMetafilePlayer::EmfRecord(uint32_t type, const uint8_t* p, size_t n)
         SaveDC();
         return true;
     case 34:
-        return need(1) && (RestoreDC(S32(p)), true);
+        return need(1) && (RestoreDC(GetS32(p)), true);
     case 37: {
         if (!need(1))
             return false;
@@ -468,8 +461,8 @@ bool CMetafilePlayer::EmfPolys(uint32_t type, const uint8_t* p, size_t n)
     double x = 0, y = 0;
     for (size_t k = 0; k < total; ++k) {
         const uint8_t* q = p + at + k * pointBytes;
-        x = small ? S16(q) : S32(q);
-        y = small ? S16(q + 2) : S32(q + 4);
+        x = small ? GetS16(q) : GetS32(q);
+        y = small ? GetS16(q + 2) : GetS32(q + 4);
         points.push_back(Map(x, y));
     }
     if (!many)
@@ -505,8 +498,8 @@ bool CMetafilePlayer::EmfCreate(uint32_t type, const uint8_t* p, size_t n)
         if (n < 32)
             return false;
         o.kind = Object::Font;
-        o.font.height = S32(p + 4);
-        o.font.weight = S32(p + 20);
+        o.font.height = GetS32(p + 4);
+        o.font.weight = GetS32(p + 20);
         o.font.italic = p[24] != 0;
         o.font.underline = p[25] != 0;
         o.font.face = FaceName(p + 32, std::min<size_t>(n - 32, 64), true);
@@ -540,7 +533,7 @@ bool CMetafilePlayer::EmfText(uint32_t type, const uint8_t* p, size_t n)
         text.push_back(wide ? To1252(Get16(s + 2 * k)) : static_cast<char>(s[k]));
     double box[4];
     for (int k = 0; k < 4; ++k)
-        box[k] = S32(p + 48 + 4 * k);
-    Text(S32(p + 28), S32(p + 32), text, (options & 2) ? box : nullptr);
+        box[k] = GetS32(p + 48 + 4 * k);
+    Text(GetS32(p + 28), GetS32(p + 32), text, (options & 2) ? box : nullptr);
     return true;
 }

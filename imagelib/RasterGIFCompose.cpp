@@ -8,11 +8,6 @@
 
 namespace {
 
-bool SameRgb(const RGBQUAD& a, const RGBQUAD& b)
-{
-    return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed;
-}
-
 // Marks the indices an image holds, but `skip`.
 void MarkIndices(CRaster& img, int32_t skip, bool used[256])
 {

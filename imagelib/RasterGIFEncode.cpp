@@ -22,11 +22,6 @@ void WriteTable(GifOutput& out, const CRaster& image)
     out.Write(raw, n * 3);
 }
 
-bool SameRgb(RGBQUAD a, RGBQUAD b)
-{
-    return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
-}
-
 } // namespace
 
 bool CRasterGIF::CheckSize(CRaster* image)

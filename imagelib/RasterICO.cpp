@@ -18,11 +18,6 @@ bool MaskBit(const std::vector<uint8_t>& mask, uint32_t rowBytes, uint32_t x, ui
     return (mask[static_cast<size_t>(y) * rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1;
 }
 
-bool SameRgb(RGBQUAD a, RGBQUAD b)
-{
-    return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed;
-}
-
 } // namespace
 
 bool CRasterICO::Fail(const char* text)

@@ -8,11 +8,11 @@
 namespace {
 
 // Coordinates past this are never cast to integers: they are outside points.
-constexpr float kCoordLimit = 1073741824.0f;
+constexpr float kInterpCoordLimit = 1073741824.0f;
 
 bool InRange(float v)
 {
-    return v > -kCoordLimit && v < kCoordLimit; // false for NaN
+    return v > -kInterpCoordLimit && v < kInterpCoordLimit; // false for NaN
 }
 
 RGBQUAD Replacement(const RGBQUAD* c)

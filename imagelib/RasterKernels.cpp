@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kKernelPi = 3.1415927f;
 
 } // namespace
 
@@ -54,7 +54,7 @@ float CRaster::KernelLanczosSinc(float t, float r)
         return 0.0f;
     if (t == 0.0f)
         return 1.0f;
-    float pit = kPi * t;
+    float pit = kKernelPi * t;
     float pitr = pit / r;
     return (std::sin(pitr) / pitr) * (std::sin(pit) / pit);
 }
@@ -90,19 +90,19 @@ float CRaster::KernelSinc(float x)
 {
     if (x == 0.0f)
         return 1.0f;
-    return std::sin(kPi * x) / (kPi * x);
+    return std::sin(kKernelPi * x) / (kKernelPi * x);
 }
 
 float CRaster::KernelBlackman(float x)
 {
-    return 0.42f + 0.5f * std::cos(kPi * x) + 0.08f * std::cos(6.2831855f * x);
+    return 0.42f + 0.5f * std::cos(kKernelPi * x) + 0.08f * std::cos(6.2831855f * x);
 }
 
 float CRaster::KernelBessel(float x)
 {
     if (x == 0.0f)
         return 0.7853982f;
-    return static_cast<float>(KernelBessel_Order1(kPi * x) / (2.0f * x));
+    return static_cast<float>(KernelBessel_Order1(kKernelPi * x) / (2.0f * x));
 }
 
 float CRaster::KernelGaussian(float x)
@@ -208,7 +208,7 @@ double CRaster::KernelBessel_Order1(double x)
         return x * KernelBessel_J1(p);
     const double s = static_cast<float>(std::sin(p)), c = static_cast<float>(std::cos(p));
     const double r2 = static_cast<float>(1.0 / std::sqrt(2.0));
-    double q = std::sqrt(2.0 / (kPi * p)) *
+    double q = std::sqrt(2.0 / (kKernelPi * p)) *
                (KernelBessel_P1(p) * (s - c) * r2 + (8.0 / p) * KernelBessel_Q1(p) * (s + c) * r2);
     return x < 0.0 ? -q : q;
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 128;
+constexpr uint32_t kPcxHeaderSize = 128;
 constexpr uint8_t kManufacturer = 10, kPaletteMark = 12;
 
 // Index x of a stored row of 1, 4 or 8 bits per pixel.
@@ -151,8 +151,8 @@ bool CRasterPCX::Decode(CRasterFile* hFile)
 {
     if (!hFile)
         return false;
-    uint8_t h[kHeaderSize];
-    if (hFile->Read(h, 1, kHeaderSize) != kHeaderSize)
+    uint8_t h[kPcxHeaderSize];
+    if (hFile->Read(h, 1, kPcxHeaderSize) != kPcxHeaderSize)
         return Fail("Can't read PCX image");
     if (h[0] != kManufacturer)
         return Fail("Error: Not a PCX file");
@@ -278,7 +278,7 @@ bool CRasterPCX::Encode(CRasterFile* hFile)
     if (width > 65536 || height > 65536 || lineBytes > 65535)
         return Fail("Image too large for PCX");
 
-    uint8_t h[kHeaderSize] = {};
+    uint8_t h[kPcxHeaderSize] = {};
     h[0] = kManufacturer;
     h[1] = 5;
     h[2] = 1;
@@ -300,7 +300,7 @@ bool CRasterPCX::Encode(CRasterFile* hFile)
     h[65] = static_cast<uint8_t>(planes);
     rasterbytes::Put16(h + 66, static_cast<uint16_t>(lineBytes));
     rasterbytes::Put16(h + 68, GetPalette() ? 0 : 1);
-    if (hFile->Write(h, kHeaderSize, 1) != 1)
+    if (hFile->Write(h, kPcxHeaderSize, 1) != 1)
         return Fail("cannot write PCX header");
 
     CRasterMemFile data;

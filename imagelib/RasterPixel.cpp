@@ -7,11 +7,6 @@
 
 namespace {
 
-int Brightness(const RGBQUAD& c)
-{
-    return (601 * c.rgbGreen + 306 * c.rgbRed + 117 * c.rgbBlue) >> 10;
-}
-
 bool SameQuad(const RGBQUAD& a, const RGBQUAD& b)
 {
     return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed && a.rgbReserved == b.rgbReserved;

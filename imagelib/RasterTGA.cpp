@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 18;
+constexpr uint32_t kTgaHeaderSize = 18;
 constexpr uint8_t kRightToLeft = 0x10, kTopToBottom = 0x20;
 
 TGAHEADER ReadHeader(const uint8_t* b)
@@ -249,8 +249,8 @@ bool CRasterTGA::Decode(CRasterFile* hFile)
 {
     if (!hFile)
         return false;
-    uint8_t b[kHeaderSize];
-    if (hFile->Read(b, 1, kHeaderSize) != kHeaderSize)
+    uint8_t b[kTgaHeaderSize];
+    if (hFile->Read(b, 1, kTgaHeaderSize) != kTgaHeaderSize)
         return Fail("Not a TGA");
     const TGAHEADER head = ReadHeader(b);
     bool compressed = false;
@@ -433,9 +433,9 @@ bool CRasterTGA::Encode(CRasterFile* hFile)
     head.ImageWidth = static_cast<uint16_t>(width);
     head.ImageHeight = static_cast<uint16_t>(height);
     head.PixelDepth = static_cast<uint8_t>(alpha ? 32 : depth);
-    uint8_t b[kHeaderSize];
+    uint8_t b[kTgaHeaderSize];
     WriteHeader(b, head);
-    bool ok = hFile->Write(b, kHeaderSize, 1) == 1;
+    bool ok = hFile->Write(b, kTgaHeaderSize, 1) == 1;
     if (ok && depth == 8) {
         uint8_t pal[256 * 3];
         for (uint32_t i = 0; i < 256; ++i) {

@@ -68,6 +68,17 @@ inline int32_t DpiToPelsPerMeter(int32_t dpi)
     const double v = std::floor(dpi * 39.37007874015748 + 0.5);
     return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(v);
 }
+// Whether two colours have the same red, green and blue (the fourth byte aside).
+inline bool SameRgb(const RGBQUAD& a, const RGBQUAD& b)
+{
+    return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed;
+}
+// A colour's brightness, 0 to 255, weighted as the eye sees it.
+inline int Brightness(const RGBQUAD& c)
+{
+    return (601 * c.rgbGreen + 306 * c.rgbRed + 117 * c.rgbBlue) >> 10;
+}
+
 inline int32_t PelsPerMeterToDpi(int32_t pels)
 {
     const double v = std::floor(pels * 0.0254 + 0.5);
@@ -84,6 +95,14 @@ inline uint32_t Get32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
+}
+inline int16_t GetS16(const uint8_t* p)
+{
+    return static_cast<int16_t>(Get16(p));
+}
+inline int32_t GetS32(const uint8_t* p)
+{
+    return static_cast<int32_t>(Get32(p));
 }
 inline void Put16(uint8_t* p, uint16_t v)
 {

@@ -35,11 +35,6 @@ size_t PutMultiByte(uint8_t* out, uint32_t value)
     return 2;
 }
 
-int Brightness(RGBQUAD c)
-{
-    return (601 * c.rgbGreen + 306 * c.rgbRed + 117 * c.rgbBlue) >> 10;
-}
-
 } // namespace
 
 bool CRasterWBMP::Fail(const char* text)

@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kClients = 23;
 constexpr int kFloodLinesPerSecond = 1000;
 constexpr double kFloodSeconds = 5.0;
-constexpr double kGiveUpSeconds = 60.0;
+constexpr double kFloodGiveUpSeconds = 60.0;
 
 // The joiners: connected, joined and version-checked, then drained; client 0 floods once `flood` is set.
 class CJoiners {
@@ -112,7 +112,7 @@ void BM_FloodedHost(benchmark::State& state)
         bool pushed = false, startedPlay = false, failed = false;
         options.fnIdle = [&](CGame& game, platform::EventPump&, long ticks) {
             const Clock::time_point now = Clock::now();
-            if (std::chrono::duration<double>(now - started).count() > kGiveUpSeconds ||
+            if (std::chrono::duration<double>(now - started).count() > kFloodGiveUpSeconds ||
                 (joiners && joiners->m_bFailed)) {
                 failed = true;
                 game.m_uMode |= kModeQuit;

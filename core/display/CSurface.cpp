@@ -188,3 +188,12 @@ HRESULT CSurface::DrawBitmap(const platform::gdi::Bitmap* bitmap, int x, int y, 
     platform::gdi::StretchBitmapToSurface(*bitmap, x, y, width, height, *m_pSurface);
     return DD_OK;
 }
+
+void DeleteSurface(CSurface*& surface)
+{
+    if (surface) {
+        surface->Release();
+        delete surface;
+    }
+    surface = nullptr;
+}

@@ -67,3 +67,6 @@ private:
     bool m_bLocked = false;
     std::unique_ptr<platform::gdi::DeviceContext> m_pDC;
 };
+
+// Releases and deletes a surface, and clears the pointer (nothing for none).
+void DeleteSurface(CSurface*& surface);

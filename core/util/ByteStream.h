@@ -8,6 +8,13 @@
 #include <type_traits>
 #include <vector>
 
+// The little-endian int32 at `p` (four bytes the caller has checked are there).
+inline int32_t LoadI32LE(const uint8_t* p)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
 // Reads fixed-width little-endian fields from a byte range. A read past the end fails, leaves its
 // output zeroed and makes every later read fail too, so a handler checks Ok() once at the end.
 class CByteReader {

@@ -1,4 +1,4 @@
-// Reading text files: bounded lines, or a whole file up to a limit.
+// Reading text files: bounded lines, or a whole file up to a limit; splitting text into lines and fields.
 #include "core/util/TextLine.h"
 
 #include "platform/system/Paths.h"
@@ -43,4 +43,35 @@ bool ReadTextFile(const std::string& path, std::string& text, size_t limit, bool
     }
     std::fclose(file);
     return true;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> SplitFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t pos = 0;
+    while (true) {
+        const size_t comma = line.find(',', pos);
+        fields.push_back(line.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        if (comma == std::string::npos)
+            break;
+        pos = comma + 1;
+    }
+    return fields;
 }

@@ -5,17 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-void DeleteSurface(CSurface*& surface)
-{
-    if (surface) {
-        surface->Release();
-        delete surface;
-        surface = nullptr;
-    }
-}
-} // namespace
-
 void CMap2DLinked::ReleaseArt()
 {
     for (CTileArtSet*& set : m_apArtSets) {

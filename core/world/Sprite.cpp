@@ -13,15 +13,6 @@
 #include <cstring>
 
 namespace {
-void DeleteSurface(CSurface*& surface)
-{
-    if (surface) {
-        surface->Release();
-        delete surface;
-    }
-    surface = nullptr;
-}
-
 bool FileReadable(const std::string& path)
 {
     FILE* file = platform::OpenFile(path, "rb");

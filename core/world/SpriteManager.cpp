@@ -15,15 +15,6 @@
 QF_IMPLEMENT_SERIAL(CSpriteManager, 4)
 
 namespace {
-void DeleteSurface(CSurface*& surface)
-{
-    if (surface) {
-        surface->Release();
-        delete surface;
-    }
-    surface = nullptr;
-}
-
 // Agency indexes from files may be anything: outside 0-31 they are never in a 32-bit mask.
 bool MaskHas(int32_t mask, int bit)
 {

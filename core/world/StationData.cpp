@@ -24,8 +24,11 @@ void CopyName(char* field, int fieldSize, const char* text)
 {
     if (fieldSize <= 0)
         return;
-    std::strncpy(field, text ? text : "", static_cast<size_t>(fieldSize - 1));
-    field[fieldSize - 1] = '\0';
+    // The text as far as it fits, then zeros to the field's end.
+    const char* from = text ? text : "";
+    const size_t length = strnlen(from, static_cast<size_t>(fieldSize - 1));
+    std::memcpy(field, from, length);
+    std::memset(field + length, 0, static_cast<size_t>(fieldSize) - length);
 }
 
 // ---- stock line ----

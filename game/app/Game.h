@@ -91,6 +91,9 @@ struct CTickStats {
     int nPeriodicSteps = 0;
 };
 
+// The top row of the HUD band: the area view above it, the HUD from it down.
+constexpr int kHudBandTop = 448;
+
 class CGame {
 public:
     using MessageHandler = std::function<void(const uint8_t* payload, size_t length)>;
@@ -225,7 +228,7 @@ public:
     int m_nPendingOrder = 0;
     // The station chosen on the area map, and the area-map view the area sprites' screen rectangles follow.
     CSprite* m_pSelectedStation = nullptr;
-    RECT m_rcAreaView{0, 0, 800, 448};
+    RECT m_rcAreaView{0, 0, 800, kHudBandTop};
     int GetCursorId() const { return m_nCursorId; }
     int GetCursorSet() const { return m_nCursorSet; }
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kSilenceColour = 0xA0A96;
 constexpr size_t kNoticeMax = 420;
 
 size_t Slot(uint16_t id)

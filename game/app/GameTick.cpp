@@ -27,7 +27,6 @@ constexpr uint32_t kPeriodicInterval = 2000;
 constexpr uint32_t kSilenceLimit = 60000;
 constexpr uint32_t kSilenceHeadStart = 13000;
 constexpr uint32_t kAutoRepeat = 50;
-constexpr uint32_t kSilenceColour = 0xA0A96;
 constexpr uint32_t kSplashStay = 3000;
 // The longest the loop rests while a session may queue messages (its threads cannot wake the loop).
 constexpr uint32_t kNetworkPollWait = 5;

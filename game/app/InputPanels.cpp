@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kHudBandTop = 448;
 constexpr int kAreaMenuNone = 0;
 constexpr int kAreaMenuStation = 1;
 constexpr int kAreaMenuSquad = 2;

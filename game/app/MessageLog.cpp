@@ -1,6 +1,7 @@
 // Storing, wrapping, trimming and paging the players' logs, and writing and reading "ZR-Log.txt".
 #include "game/app/MessageLog.h"
 
+#include "core/util/TextLine.h"
 #include "platform/system/Paths.h"
 
 #include <algorithm>
@@ -23,19 +24,6 @@ std::string OneLine(std::string text)
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::replace(text.begin(), text.end(), '\r', ' ');
     return text;
-}
-
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            return fields;
-        start = comma + 1;
-    }
 }
 
 bool ParseInt(const std::string& field, int32_t& value)

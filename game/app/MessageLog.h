@@ -15,13 +15,14 @@ enum EMessageKind : int32_t {
     kMsgHiddenEvent = 3, // event text seen only with the show-hidden flag
 };
 
-constexpr int32_t kSenderSystem = -3; // this machine
-constexpr int32_t kSenderNotice = -4; // this machine's own notice: a system line, no player name in front
-constexpr size_t kLogLineMax = 420;   // characters of one line
-constexpr size_t kLogCapacity = 1500; // lines of a log, entries of the review list
-constexpr size_t kScoreTextMax = 59;  // characters of a review entry's score text
-constexpr int kMaxMessagePage = 39;   // the largest page a panel shows
-constexpr int kChatPage = 16;         // lines of the de-briefing chat view
+constexpr int32_t kSenderSystem = -3;        // this machine
+constexpr int32_t kSenderNotice = -4;        // this machine's own notice: a system line, no player name in front
+constexpr uint32_t kSilenceColour = 0xA0A96; // the lines that tell of the host's silence and its end
+constexpr size_t kLogLineMax = 420;          // characters of one line
+constexpr size_t kLogCapacity = 1500;        // lines of a log, entries of the review list
+constexpr size_t kScoreTextMax = 59;         // characters of a review entry's score text
+constexpr int kMaxMessagePage = 39;          // the largest page a panel shows
+constexpr int kChatPage = 16;                // lines of the de-briefing chat view
 
 constexpr uint32_t kColourEvent = 0xC85555;
 constexpr uint32_t kColourOwnInPlay = 0x0A0A0A;

@@ -99,8 +99,6 @@ void CGame::LoadCursors()
 
 namespace {
 
-constexpr int kHudBandTop = 448;
-
 bool CanBeSupervised(const CSquad* squad, const CSquad* other)
 {
     return squad->CanSupervise(other);

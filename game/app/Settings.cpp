@@ -10,9 +10,8 @@
 
 namespace {
 
-constexpr size_t kLineMax = 4096; // longer lines are cut; the values kept are bounded anyway
-constexpr int kSwitchLines = 6;   // lines 2 to 7
-
+constexpr size_t kSettingsLineMax = 4096; // longer lines are cut; the values kept are bounded anyway
+constexpr int kSwitchLines = 6;           // lines 2 to 7
 
 // Splits a switch line at its first blank: the label before it and the value word after it.
 void SplitSwitch(const std::string& line, std::string& label, std::string& value)
@@ -49,7 +48,7 @@ std::vector<SwitchLine> ReadSwitchLines(FILE* file)
     std::vector<SwitchLine> lines(kSwitchLines);
     std::string line;
     for (auto& sw : lines) {
-        if (!ReadBoundedLine(file, line, kLineMax))
+        if (!ReadBoundedLine(file, line, kSettingsLineMax))
             break;
         SplitSwitch(line, sw.strLabel, sw.strValue);
         sw.bPresent = true;
@@ -66,7 +65,7 @@ bool ReadSettingsFile(const std::string& path, CSettingsValues& values)
     if (!file)
         return false;
     std::string line;
-    if (ReadBoundedLine(file, line, kLineMax))
+    if (ReadBoundedLine(file, line, kSettingsLineMax))
         values.strName = NameFromLine(line);
     std::vector<SwitchLine> lines = ReadSwitchLines(file);
     std::fclose(file);
@@ -94,7 +93,7 @@ bool RewriteSettingsFile(const std::string& path, const std::string& name, const
     std::vector<SwitchLine> lines(kSwitchLines);
     if (FILE* old = platform::OpenFile(target, "rb")) {
         std::string skipped;
-        ReadBoundedLine(old, skipped, kLineMax);
+        ReadBoundedLine(old, skipped, kSettingsLineMax);
         lines = ReadSwitchLines(old);
         std::fclose(old);
     }

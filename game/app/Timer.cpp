@@ -42,7 +42,7 @@ void CTimer::SetInterval(float seconds)
 int32_t CTimer::SetBase(int32_t offset)
 {
     m_nHostOffset = offset;
-    m_nBase = static_cast<int32_t>(GetMilliseconds());
+    m_nBase = static_cast<int32_t>(::GetMilliseconds());
     return m_nBase;
 }
 

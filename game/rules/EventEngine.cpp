@@ -27,11 +27,6 @@ IEventEngineHost& DefaultHost()
     return host;
 }
 
-bool IsDown(const CEngineSquadInfo& info)
-{
-    return info.nHealthState == 2 || info.nHealthState == 3;
-}
-
 } // namespace
 
 CEventEngine::CEventEngine(IEventEngineHost* host) : m_pHost(host) {}
@@ -267,7 +262,7 @@ void CEventEngine::EvaluateSquadMoved(CSquad* squad)
     CEngineSquadInfo info;
     if (!squad || !Host().GetSquadInfo(squad, info))
         return;
-    if (IsDown(info) || (info.nAgency == 6 && (info.uFlags & 0x100)))
+    if (info.IsDown() || (info.nAgency == 6 && (info.uFlags & 0x100)))
         return;
     for (CZRArgument* trigger : m_aTriggers[kListLocation]) {
         trigger->Reset();

@@ -37,6 +37,9 @@ struct CEngineSquadInfo {
     uint32_t uTypeFlags = 0;  // the unit's type flags: 0x20000 takes no order but "Unload All Squads"
     float fX = 0.0f;          // world position in pixels
     float fY = 0.0f;
+
+    // Incapacitated, killed or destroyed.
+    bool IsDown() const { return nHealthState == 2 || nHealthState == 3; }
 };
 
 // The game as the engine sees it: squads, incident world, EOC and players. Every operation has a quiet

@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const kDirectionNames[8] = {"North", "NorthWest", "West", "SouthWest",
-                                        "South", "SouthEast", "East", "NorthEast"};
+const char* const kAwayDirectionNames[8] = {"North", "NorthWest", "West", "SouthWest",
+                                            "South", "SouthEast", "East", "NorthEast"};
 
 const char* const kAtSiteSentences[5] = {
     "An explosion has occurred at the incident site. ",           "A fire has started at the incident site. ",
@@ -35,11 +35,6 @@ int64_t FloorTo32(int64_t value)
     return value >= 0 ? value / 32 * 32 : -((-value + 31) / 32 * 32);
 }
 
-bool IsDown(const CEngineSquadInfo& info)
-{
-    return info.nHealthState == 2 || info.nHealthState == 3;
-}
-
 } // namespace
 
 std::string IncidentSentence(int32_t effect, bool atSite, int32_t metres, int32_t direction)
@@ -49,7 +44,7 @@ std::string IncidentSentence(int32_t effect, bool atSite, int32_t metres, int32_
     if (atSite)
         return kAtSiteSentences[effect];
     char text[160];
-    std::snprintf(text, sizeof text, kAwaySentences[effect], metres, kDirectionNames[std::clamp(direction, 0, 7)]);
+    std::snprintf(text, sizeof text, kAwaySentences[effect], metres, kAwayDirectionNames[std::clamp(direction, 0, 7)]);
     return text;
 }
 
@@ -89,7 +84,7 @@ bool CEventEngine::OrderSquad(const CZRResult& result)
         x = CheckedInt(info.fX);
         y = CheckedInt(info.fY);
     }
-    if (IsDown(info))
+    if (info.IsDown())
         return false;
     float holder = 0.0f;
     if (Host().GetHolderValue(squad, holder) && static_cast<float>(SimRand() % 100) >= holder - 20.0f)
@@ -194,7 +189,7 @@ bool CEventEngine::Equip(const CZRResult& result, bool& asked)
         return false;
     if (info.nAgency < 0 || info.nAgency > 4 || !result.m_abEquipAgency[info.nAgency])
         return false;
-    if ((info.uFlags & 0x40) || info.nSpriteKind == 4 || IsDown(info) || !Host().IsOnEquipmentNode(m_pCurrentSquad))
+    if ((info.uFlags & 0x40) || info.nSpriteKind == 4 || info.IsDown() || !Host().IsOnEquipmentNode(m_pCurrentSquad))
         return false;
     Host().EquipSquad(m_pCurrentSquad);
     return true;

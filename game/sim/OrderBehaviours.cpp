@@ -16,11 +16,6 @@
 
 namespace {
 
-int Trunc(float value)
-{
-    return TruncInt(value);
-}
-
 uint32_t OwnAgencyBit(const CSquad* squad)
 {
     int index = squad->m_pSprite ? squad->m_pSprite->m_Placement.AgencyIndex : -1;
@@ -49,8 +44,8 @@ bool CSquad::InRange(const CSquad* other, int range) const
 {
     if (!other || other->IsHidden())
         return false;
-    const int64_t dx = static_cast<int64_t>(Trunc(m_fX)) - Trunc(other->m_fX);
-    const int64_t dy = static_cast<int64_t>(Trunc(m_fY)) - Trunc(other->m_fY);
+    const int64_t dx = static_cast<int64_t>(TruncInt(m_fX)) - TruncInt(other->m_fX);
+    const int64_t dy = static_cast<int64_t>(TruncInt(m_fY)) - TruncInt(other->m_fY);
     return std::llabs(dx) < range && std::llabs(dy) < range;
 }
 
@@ -59,7 +54,7 @@ bool CSquad::InSight(const CSquad* other) const
     CPathData* grid = m_pManager ? m_pManager->GetPathGrid() : nullptr;
     if (!grid || !other)
         return true;
-    return grid->HasLineOfSight(Trunc(m_fX), Trunc(m_fY), Trunc(other->m_fX), Trunc(other->m_fY), 500);
+    return grid->HasLineOfSight(TruncInt(m_fX), TruncInt(m_fY), TruncInt(other->m_fX), TruncInt(other->m_fY), 500);
 }
 
 bool CSquad::IsSeenBy(const CSquad* viewer) const
@@ -329,7 +324,7 @@ CSquad* CSquad::FindCasualty(bool apply)
     if (best && apply) {
         best->m_pLink = this;
         m_pTarget = best;
-        SendTo(best, Trunc(m_fX), Trunc(m_fY));
+        SendTo(best, TruncInt(m_fX), TruncInt(m_fY));
         Services().Notify(kNotifyActionStarted, this, kActEvacuate);
         m_nOutcome = 0;
     }
@@ -349,7 +344,7 @@ bool CSquad::GatherFollowers(bool apply)
         if (!apply)
             return true;
         s->m_pLink = this;
-        SendTo(s, Trunc(m_fX), Trunc(m_fY));
+        SendTo(s, TruncInt(m_fX), TruncInt(m_fY));
     }
     if (any && apply) {
         Services().Notify(kNotifyActionStarted, this, kActEscort);
@@ -372,7 +367,7 @@ CSquad* CSquad::FindTowVehicle(bool apply)
             s->m_pLink = this;
             m_pTarget = s;
             Services().Notify(kNotifyActionStarted, this, kActTowVehicle);
-            SendTo(s, Trunc(m_fX), Trunc(m_fY));
+            SendTo(s, TruncInt(m_fX), TruncInt(m_fY));
             m_nTimer = 1;
             m_nOutcome = 0;
         }
@@ -386,7 +381,7 @@ CSquad* CSquad::FindTowVehicle(bool apply)
 void CSquad::DoWork()
 {
     ISquadWorld& world = Services().World();
-    const int x = Trunc(m_fX), y = Trunc(m_fY);
+    const int x = TruncInt(m_fX), y = TruncInt(m_fY);
     switch (m_nState) {
     case kActMoveSlowly:
     case kActMove:
@@ -530,7 +525,7 @@ void CSquad::WorkSearchForBomb()
     ++services.Score().nAnnoyableTicks;
     if (m_nTimer == 0) {
         float p = Work(kActSearchForBomb, AbilityFor(kActSearchForBomb));
-        int n = 1 + Trunc(10.0f * std::max(0.0f, 1.0f - p));
+        int n = 1 + TruncInt(10.0f * std::max(0.0f, 1.0f - p));
         int first = SquadRand() % 30;
         m_nTimer = first + (SquadRand() % n) * 30 + 31;
         return;
@@ -568,7 +563,7 @@ void CSquad::WorkEvacuate()
     if (m_nTimer > 0)
         --m_nTimer;
     if (m_nTimer <= 0) {
-        SendTo(m_pTarget, Trunc(m_fX), Trunc(m_fY));
+        SendTo(m_pTarget, TruncInt(m_fX), TruncInt(m_fY));
         m_nTimer = 1;
     }
 }
@@ -590,7 +585,7 @@ void CSquad::WorkEscort()
     bool any = false;
     for (CSquad* s : m_pManager->Units()) {
         if (s->m_pLink == this && s != this) {
-            SendTo(s, Trunc(m_fX), Trunc(m_fY));
+            SendTo(s, TruncInt(m_fX), TruncInt(m_fY));
             any = true;
         }
     }
@@ -647,7 +642,7 @@ void CSquad::FinishHazardWork(ISquadWorld& world)
     m_nTimer = m_nTimer > 1 ? m_nTimer - 1 : 0;
     if (m_nTimer > 0 || m_nOutcome != 7)
         return;
-    world.AddHazardEntry(Trunc(m_fX), Trunc(m_fY), -1, 0.0f);
+    world.AddHazardEntry(TruncInt(m_fX), TruncInt(m_fY), -1, 0.0f);
     world.SendBatch();
     EndAction();
 }
@@ -760,7 +755,7 @@ void CSquad::WorkPerimeter()
     const float factor = services.SquadFactor(kActPerimeter, AgencyKind());
     const float chance =
         vehicle ? factor * ability * 60.0f : factor * static_cast<float>(Persons(this)) * ability * m_fEfficiency;
-    const int r = Trunc(range);
+    const int r = TruncInt(range);
     auto hold = [&](CSquad* s) {
         if (static_cast<float>(SquadRand() % 100) >= chance)
             return;
@@ -788,7 +783,7 @@ void CSquad::WorkLoad()
             EndAction();
             return;
         }
-        m_pTarget->GiveOrder(m_nOrderPlayer, kActGetInVehicle, Trunc(m_fX), Trunc(m_fY), kSqPathRequest, this);
+        m_pTarget->GiveOrder(m_nOrderPlayer, kActGetInVehicle, TruncInt(m_fX), TruncInt(m_fY), kSqPathRequest, this);
         m_pTarget->m_pLink = this;
         m_nTimer = 1;
         return;
@@ -807,8 +802,8 @@ void CSquad::WorkUnload()
         if (!s)
             continue;
         for (int attempt = 0; attempt < 20; ++attempt) {
-            int x = Trunc(m_fX) + (SquadRand() % 2) * 12 + SquadRand() % 6 - 6;
-            int y = Trunc(m_fY) + (SquadRand() % 2) * 16 + SquadRand() % 4 - 8;
+            int x = TruncInt(m_fX) + (SquadRand() % 2) * 12 + SquadRand() % 6 - 6;
+            int y = TruncInt(m_fY) + (SquadRand() % 2) * 16 + SquadRand() % 4 - 8;
             // Off the map (no tile) counts as blocked.
             CPathTile* tile = grid && InMap(x, y) ? grid->GetTileAt(x, y) : nullptr;
             if (!tile || tile->m_abyCosts[kFootCost] == CPathTile::kImpassable || tile->m_byTileType == 162)
@@ -883,8 +878,8 @@ void CSquad::WorkAssault()
             return;
         }
         auto strength = [&](const CSquad* s) {
-            return Trunc(services.SquadFactor(kActAssault, s->AgencyKind()) * static_cast<float>(Persons(s)) *
-                         s->AbilityFor(kActAssault) * s->m_fEfficiency);
+            return TruncInt(services.SquadFactor(kActAssault, s->AgencyKind()) * static_cast<float>(Persons(s)) *
+                            s->AbilityFor(kActAssault) * s->m_fEfficiency);
         };
         const int a = strength(this), d = strength(target);
         if (a < 1 && d < 1) {
@@ -958,7 +953,7 @@ void CSquad::WorkDefuse()
 {
     CSquadServices& services = Services();
     ISquadWorld& world = services.World();
-    const int x = Trunc(m_fX), y = Trunc(m_fY);
+    const int x = TruncInt(m_fX), y = TruncInt(m_fY);
     if (m_nTimer == 0) {
         bool hidden = false;
         if (!m_pTile || world.ObjectAt(m_pTile, &hidden) != kCodeBomb || hidden) {
@@ -985,7 +980,7 @@ void CSquad::WorkDefuse()
         world.SendBatch();
         PlayActionSound(25, false);
     } else {
-        int type = m_pTile ? Trunc(world.ObjectValueAt(m_pTile)) : 0;
+        int type = m_pTile ? TruncInt(world.ObjectValueAt(m_pTile)) : 0;
         world.AddHazardEntry(x, y, -1, 0.0f);
         world.SendBatch();
         world.ApplyIncidentType(type, x, y);
@@ -1106,7 +1101,7 @@ void CSquad::WorkSetHealth(int action)
 void CSquad::WorkClearObstruction()
 {
     ISquadWorld& world = Services().World();
-    int obstruction = world.ObstructionAt(Trunc(m_fX), Trunc(m_fY));
+    int obstruction = world.ObstructionAt(TruncInt(m_fX), TruncInt(m_fY));
     if (obstruction < 0) {
         EndAction();
         return;

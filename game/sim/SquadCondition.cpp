@@ -12,11 +12,6 @@
 
 namespace {
 
-int Trunc(float value)
-{
-    return TruncInt(value);
-}
-
 float FatigueRate(int action)
 {
     switch (action) {
@@ -70,7 +65,7 @@ float HealthFloor(float maximum)
 void CSquad::GameStep()
 {
     CPathData* grid = m_pManager->GetPathGrid();
-    m_pTile = grid ? grid->GetCellAt(Trunc(m_fX), Trunc(m_fY)) : nullptr;
+    m_pTile = grid ? grid->GetCellAt(TruncInt(m_fX), TruncInt(m_fY)) : nullptr;
     UpdateCondition();
     DoWork();
     if (m_pManager && Services().bAuthority)
@@ -97,8 +92,8 @@ void CSquad::UpdateVehicleCondition()
         }
     } else if (m_pTile && world.FireClassAt(m_pTile) > 0) {
         if (--m_nTimer <= 0) {
-            if (SquadRand() % 100 < Trunc(world.FireIntensityAt(m_pTile)) / 5) {
-                world.ApplyIncidentType(0, Trunc(m_fX), Trunc(m_fY));
+            if (SquadRand() % 100 < TruncInt(world.FireIntensityAt(m_pTile)) / 5) {
+                world.ApplyIncidentType(0, TruncInt(m_fX), TruncInt(m_fY));
                 m_fHealthPct = 10.0f;
             } else {
                 m_nTimer = 6;
@@ -332,9 +327,9 @@ void CSquad::IdleBehaviour()
         for (CSquad* s : m_pManager->Units()) {
             if (s != this && qualifies(s, 192)) {
                 m_pTarget = s;
-                int x = static_cast<int>(std::clamp<int64_t>(int64_t{Trunc(s->m_fX)} + SquadRand() % 32 - 16, 0,
+                int x = static_cast<int>(std::clamp<int64_t>(int64_t{TruncInt(s->m_fX)} + SquadRand() % 32 - 16, 0,
                                                              m_pManager->MapWidth() - 1));
-                int y = static_cast<int>(std::clamp<int64_t>(int64_t{Trunc(s->m_fY)} + SquadRand() % 32 - 16, 0,
+                int y = static_cast<int>(std::clamp<int64_t>(int64_t{TruncInt(s->m_fY)} + SquadRand() % 32 - 16, 0,
                                                              m_pManager->MapHeight() - 1));
                 GiveOrder(-1, kActMoveSlowly, x, y, kSqPathRequest, s);
                 break;

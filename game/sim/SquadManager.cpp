@@ -32,11 +32,6 @@ CSquadServices& FallbackServices()
     return services;
 }
 
-int Trunc(float value)
-{
-    return TruncInt(value);
-}
-
 void WritePlacement(CByteWriter& out, const CPlacement& p)
 {
     for (int32_t v :
@@ -259,7 +254,7 @@ CSquad* CSquadManager::FindVehicleAt(int x, int y, bool skipHidden, int32_t agen
             continue;
         int zoom = sprite->m_nZoom == 1 ? 1 : 0;
         int w = sprite->m_anFrameWidth[zoom], h = sprite->m_anFrameHeight[zoom];
-        const int64_t left = int64_t{Trunc(s->m_fX)} - w / 2, top = int64_t{Trunc(s->m_fY)} - h / 2;
+        const int64_t left = int64_t{TruncInt(s->m_fX)} - w / 2, top = int64_t{TruncInt(s->m_fY)} - h / 2;
         if (x >= left && x <= left + w && y >= top && y <= top + h)
             return s;
     }
@@ -345,7 +340,7 @@ int CSquadManager::CursorTargets(int x, int y, CSquad* squad, CPathData*) const
             continue;
         int zoom = sprite->m_nZoom == 1 ? 1 : 0;
         int w = std::max(sprite->m_anFrameWidth[zoom], 1), h = std::max(sprite->m_anFrameHeight[zoom], 1);
-        const int64_t left = int64_t{Trunc(other->m_fX)} - w / 2, top = int64_t{Trunc(other->m_fY)} - h / 2;
+        const int64_t left = int64_t{TruncInt(other->m_fX)} - w / 2, top = int64_t{TruncInt(other->m_fY)} - h / 2;
         if (x < left || x > left + w || y < top || y > top + h)
             continue;
         if (squad->CanAssault(other))
@@ -420,8 +415,8 @@ void CSquadManager::WriteSyncRecord(CByteWriter& out, CSquad* s, bool vehicle)
     out.WriteI32(vehicle ? 0 : GetSquadNumber(s->m_pLink));
     out.WriteI32(GetSquadNumber(s->m_pTarget));
     if (!vehicle && (flags & kSqPositionChanged)) {
-        out.WriteI32(Trunc(s->m_fX));
-        out.WriteI32(Trunc(s->m_fY));
+        out.WriteI32(TruncInt(s->m_fX));
+        out.WriteI32(TruncInt(s->m_fY));
     } else {
         out.WriteI32(0);
         out.WriteI32(0);
@@ -504,7 +499,7 @@ void CSquadManager::CountForScore()
     for (CSquad* s : m_aUnits) {
         if (s->IsHidden())
             continue;
-        CPathTile* cell = m_pPathGrid ? m_pPathGrid->GetCellAt(Trunc(s->m_fX), Trunc(s->m_fY)) : nullptr;
+        CPathTile* cell = m_pPathGrid ? m_pPathGrid->GetCellAt(TruncInt(s->m_fX), TruncInt(s->m_fY)) : nullptr;
         int facility = cell ? world.FacilityAt(cell) : 0;
         int kind = s->AgencyKind();
         bool killed = s->m_nHealthState == kHealthKilled;

@@ -19,15 +19,10 @@
 
 namespace {
 
-int Trunc(float value)
-{
-    return TruncInt(value);
-}
-
 // Whether two positions differ by at least `pixels` once the difference is truncated.
 bool Apart(float a, float b, int pixels)
 {
-    const int d = Trunc(a - b);
+    const int d = TruncInt(a - b);
     return d >= pixels || d <= -pixels;
 }
 
@@ -257,7 +252,7 @@ void CSquad::FollowWaypoints()
         m_nFlags |= kSqVelocitySent;
     }
     if (m_nNextState == kActGetInVehicle && m_pTarget && (m_nFlags & kSqMoving) && m_nLastDestX >= 0 &&
-        (Trunc(m_pTarget->m_fX) != m_nLastDestX || Trunc(m_pTarget->m_fY) != m_nLastDestY)) {
+        (TruncInt(m_pTarget->m_fX) != m_nLastDestX || TruncInt(m_pTarget->m_fY) != m_nLastDestY)) {
         // The vehicle drove off: give up.
         if (!services.bAuthority) {
             // Only the host stands a squad idle: this machine stops its copy, tells where, and cancels the order
@@ -287,7 +282,7 @@ void CSquad::PlaceSprite()
 {
     if (!m_pSprite)
         return;
-    m_pSprite->SetWorldPosition(Trunc(m_fX + 0.5f), Trunc(m_fY + 0.5f));
+    m_pSprite->SetWorldPosition(TruncInt(m_fX + 0.5f), TruncInt(m_fY + 0.5f));
     if (const RECT* view = Services().pView)
         m_pSprite->UpdateScreenRect(*view);
 }
@@ -326,7 +321,7 @@ void CSquad::CarryLoaded(bool sight)
         loaded->m_fX = m_fX;
         loaded->m_fY = m_fY;
         if (loaded->m_pSprite)
-            loaded->m_pSprite->SetWorldPosition(Trunc(m_fX), Trunc(m_fY));
+            loaded->m_pSprite->SetWorldPosition(TruncInt(m_fX), TruncInt(m_fY));
         if (sight)
             loaded->SeeFromHere();
     }
@@ -390,8 +385,8 @@ void CSquad::UpdateVisibility()
                     other->m_nVisFlags |= own;
                 continue;
             }
-            bool sight =
-                grid && grid->HasLineOfSight(Trunc(m_fX), Trunc(m_fY), Trunc(other->m_fX), Trunc(other->m_fY), 500);
+            bool sight = grid && grid->HasLineOfSight(TruncInt(m_fX), TruncInt(m_fY), TruncInt(other->m_fX),
+                                                      TruncInt(other->m_fY), 500);
             if (sight) {
                 if (!other->IsDown()) {
                     flags |= static_cast<int32_t>(theirs);

@@ -21,7 +21,7 @@ enum EQueuedEvent : uint16_t {
     kEventTimeSync = 0xFF04,
 };
 
-constexpr int kWaitSliceMs = 50;
+constexpr int kSessionWaitSliceMs = 50;
 
 bool IsDeflated(uint16_t id)
 {
@@ -33,12 +33,6 @@ std::string OpeningWords(const std::string& text)
 {
     constexpr size_t kShown = 40;
     return "\"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
-}
-
-int32_t I32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 } // namespace
@@ -172,7 +166,7 @@ void CNetGameSession::SendGameMessage(uint16_t id, const void* payload, size_t l
     int32_t target = IsHost() ? kSendToAll : 0;
     const bool drop = IsHost() && id == 40 && length >= 4;
     if (drop) {
-        target = I32(static_cast<const uint8_t*>(payload));
+        target = LoadI32LE(static_cast<const uint8_t*>(payload));
         // Once is enough: the connection ends after it (the game repeats the drop until the player is gone).
         if (target >= 0 && static_cast<size_t>(target) < m_abDropSent.size() &&
             m_abDropSent[static_cast<size_t>(target)])
@@ -509,7 +503,7 @@ void CNetGameSession::PushInbound(const std::vector<uint8_t>& packet)
 {
     std::string why;
     const bool fromClient = IsHost();
-    const int32_t from = packet.size() >= 8 ? I32(packet.data() + 4) : -1;
+    const int32_t from = packet.size() >= 8 ? LoadI32LE(packet.data() + 4) : -1;
     if (CheckSessionPacket(packet.data(), packet.size(), fromClient, from, &why))
         QueueCopy(packet.data(), packet.size());
 }
@@ -625,7 +619,7 @@ bool CNetGameSession::ApplyQueued(std::vector<uint8_t>& packet)
 {
     const uint8_t* p = packet.data();
     const uint16_t type = static_cast<uint16_t>(p[0] | p[1] << 8);
-    const int32_t a = I32(p + 4);
+    const int32_t a = LoadI32LE(p + 4);
     switch (type) {
     case kTypeGame:
         return true;
@@ -639,8 +633,8 @@ bool CNetGameSession::ApplyQueued(std::vector<uint8_t>& packet)
             SendWaitingLines();
         }
         if (m_hooks.fnAddMessage)
-            m_hooks.fnAddMessage(TextOf(p, packet.size()), I32(p + 12), I32(p + 8), static_cast<uint32_t>(I32(p + 16)),
-                                 a);
+            m_hooks.fnAddMessage(TextOf(p, packet.size()), LoadI32LE(p + 12), LoadI32LE(p + 8),
+                                 static_cast<uint32_t>(LoadI32LE(p + 16)), a);
         return false;
     case kTypeStatus:
         packet = BuildRequestPacket(kPacketPlayersChanged, GetPlayerId());
@@ -722,10 +716,10 @@ void CNetGameSession::ApplyRoles(const uint8_t* data, size_t size)
     m_uSessionFlags |= kRolesArrived;
     if (!m_hooks.fnAddMessage)
         return;
-    const uint32_t count = static_cast<uint32_t>(I32(data + 12));
+    const uint32_t count = static_cast<uint32_t>(LoadI32LE(data + 12));
     for (uint32_t i = 0; i < count && 16 + 8 * (i + 1) <= size; ++i) {
         const uint8_t* entry = data + 16 + 8 * i;
-        if (CSessionPlayer* player = FindPlayer(I32(entry)))
+        if (CSessionPlayer* player = FindPlayer(LoadI32LE(entry)))
             player->m_uRoleFlags = static_cast<uint32_t>(entry[4] | entry[5] << 8);
     }
 }
@@ -754,7 +748,7 @@ int CNetGameSession::CheckVersion(const std::string& ownVersion, std::string& ho
     while (Now() - start <= static_cast<uint32_t>(kVersionWaitMs)) {
         if (m_hooks.fnWhileWaiting)
             m_hooks.fnWhileWaiting();
-        if (!WaitMessage(packet, kWaitSliceMs)) {
+        if (!WaitMessage(packet, kSessionWaitSliceMs)) {
             const uint32_t state = GetState();
             const bool refused = (state & kJoinResultBits) && !(state & 0x10);
             if (!IsClientConnectionUp() || refused)

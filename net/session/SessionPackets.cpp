@@ -7,12 +7,6 @@
 
 namespace {
 
-int32_t I32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
 uint16_t U16(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -64,7 +58,8 @@ bool CheckGamePacket(const uint8_t* p, size_t n, bool fromClient, std::string* w
         return true;
     }
     if (kind == kPacketNames) {
-        if (n != 148 || I32(p + 12) != 64 || I32(p + 80) != 64 || !HasNul(p + 16, 64) || !HasNul(p + 84, 64))
+        if (n != 148 || LoadI32LE(p + 12) != 64 || LoadI32LE(p + 80) != 64 || !HasNul(p + 16, 64) ||
+            !HasNul(p + 84, 64))
             return Fail(why, "malformed scenario names");
         return true;
     }
@@ -76,7 +71,7 @@ bool CheckGamePacket(const uint8_t* p, size_t n, bool fromClient, std::string* w
     if (kind >= kPacketFileFirst && kind <= kPacketAgenciesBlock && kind % 2 == 1) {
         if (n != kGamePacketSize)
             return Fail(why, "file block of " + std::to_string(n) + " bytes");
-        const int32_t chunk = I32(p + 8), used = I32(p + 12);
+        const int32_t chunk = LoadI32LE(p + 8), used = LoadI32LE(p + 12);
         if (chunk < 0 || used < 0 || used > static_cast<int32_t>(kMaxPayload))
             return Fail(why, "malformed file block");
         return true;
@@ -211,28 +206,28 @@ bool CheckSessionPacket(const uint8_t* p, size_t n, bool fromClient, int32_t con
         const void* nul = std::memchr(p + 20, 0, n - 20);
         if (!nul || static_cast<const uint8_t*>(nul) - (p + 20) > static_cast<ptrdiff_t>(kTextMax))
             return Fail(why, "text line without its end");
-        return idOk(I32(p + 4)) || Fail(why, "text line with a foreign sender");
+        return idOk(LoadI32LE(p + 4)) || Fail(why, "text line with a foreign sender");
     }
     case kTypeStatus:
         if (n != 12)
             return Fail(why, "status of " + std::to_string(n) + " bytes");
-        return idOk(I32(p + 4)) || Fail(why, "status with a foreign id");
+        return idOk(LoadI32LE(p + 4)) || Fail(why, "status with a foreign id");
     case kTypeQuit:
         if (!fromClient || n != 8)
             return Fail(why, "quit packet from the wrong side or of the wrong size");
-        return idOk(I32(p + 4)) || Fail(why, "quit with a foreign id");
+        return idOk(LoadI32LE(p + 4)) || Fail(why, "quit with a foreign id");
     case kTypeGame:
-        if (n >= 8 && !idOk(I32(p + 4)))
+        if (n >= 8 && !idOk(LoadI32LE(p + 4)))
             return Fail(why, "game packet with a foreign sender");
         return CheckGamePacket(p, n, fromClient, why);
     case kTypeRoles: {
         if (fromClient || n < 16)
             return Fail(why, "role table from the wrong side or cut short");
-        const uint32_t count = static_cast<uint32_t>(I32(p + 12));
+        const uint32_t count = static_cast<uint32_t>(LoadI32LE(p + 12));
         if (count > (n - 16) / 8)
             return Fail(why, "role table count beyond its bytes");
         for (uint32_t i = 0; i < count; ++i)
-            if (!idOk(I32(p + 16 + 8 * i)))
+            if (!idOk(LoadI32LE(p + 16 + 8 * i)))
                 return Fail(why, "role table with an id out of range");
         return true;
     }

@@ -134,9 +134,8 @@ bool RemoveFontFile(const std::string& path)
     return removed;
 }
 
-namespace {
-
-// A character rendered once: text is drawn again every frame, and FreeType's hinting is the dear part.
+// A character rendered once: text is drawn again every frame, and FreeType's hinting is the dear part. (Outside the
+// unnamed namespace: the font's own state holds it.)
 struct CachedGlyph {
     int state = 0; // 0 not rendered yet, 1 rendered, -1 FreeType could not render it
     int left = 0;
@@ -145,8 +144,6 @@ struct CachedGlyph {
     int rows = 0;
     std::vector<unsigned char> coverage;
 };
-
-} // namespace
 
 struct Font::Impl {
     FT_Face face = nullptr;

@@ -35,8 +35,7 @@ void Region::IntersectRect(const RECT& rect)
 
 bool Region::Contains(int x, int y) const
 {
-    return std::any_of(m_rects.begin(), m_rects.end(),
-                       [&](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+    return std::any_of(m_rects.begin(), m_rects.end(), [&](const RECT& r) { return ::Contains(r, x, y); });
 }
 
 RECT Region::GetBox() const

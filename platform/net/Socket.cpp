@@ -1,6 +1,7 @@
 // UDP sockets over POSIX calls.
 #include "platform/net/Socket.h"
 #include "platform/net/Addresses.h"
+#include "platform/net/SocketAddress.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -14,19 +15,6 @@
 #include <utility>
 
 namespace platform::net {
-namespace {
-
-sockaddr_in ToSockaddr(uint32_t address, uint16_t port)
-{
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(address);
-    sa.sin_port = htons(port);
-    return sa;
-}
-
-} // namespace
-
 UdpSocket::~UdpSocket()
 {
     Close();

@@ -2,6 +2,7 @@
 #include "platform/net/Tcp.h"
 #include "platform/net/Addresses.h"
 #include "platform/net/Socket.h"
+#include "platform/net/SocketAddress.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -21,15 +22,6 @@
 
 namespace platform::net {
 namespace {
-
-sockaddr_in ToSockaddr(uint32_t address, uint16_t port)
-{
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(address);
-    sa.sin_port = htons(port);
-    return sa;
-}
 
 bool IsWouldBlock(int error)
 {

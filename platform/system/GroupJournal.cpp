@@ -78,12 +78,6 @@ private:
     bool m_bOK = true;
 };
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool SameLetters(const std::string& a, const char* b)
 {
     const size_t n = std::strlen(b);
@@ -114,8 +108,7 @@ bool BesideTarget(const std::string& name, const std::string& target)
     if (name.empty())
         return true;
     const std::string base = BaseName(target);
-    return PlainName(name) && IsTemporaryOf(name, base) &&
-           name.find('-', base.size() + 2) != std::string::npos;
+    return PlainName(name) && IsTemporaryOf(name, base) && name.find('-', base.size() + 2) != std::string::npos;
 }
 
 bool WellNamed(const SGroupJournal::Entry& e)

@@ -172,6 +172,12 @@ std::string StoredFileName(const std::string& name)
     return out;
 }
 
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string FileNameOfStored(const std::string& stored)
 {
     char32_t cp = 0;

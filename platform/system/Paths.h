@@ -57,6 +57,9 @@ std::string StoredFileName(const std::string& name);
 // FileNameOfText; the bytes do not say which form they are.)
 std::string FileNameOfStored(const std::string& stored);
 
+// The last component of a '/' path: the path itself when it has no '/'.
+std::string BaseName(const std::string& path);
+
 // fopen with ResolvePathCase applied to the path for read modes; write modes reuse an existing
 // file of the same name in other case, else create the name as given.
 FILE* OpenFile(const std::string& path, const char* mode);

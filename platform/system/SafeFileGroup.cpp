@@ -29,12 +29,6 @@ bool Exists(const std::string& path, bool* folder)
 
 std::atomic<unsigned> g_nextJournal{0};
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // `path` as seen from `folder`.
 std::string RelativeTo(const std::string& path, const std::string& folder)
 {
@@ -43,11 +37,6 @@ std::string RelativeTo(const std::string& path, const std::string& folder)
     const fs::path from = fs::absolute(folder, ec).lexically_normal();
     const fs::path to = fs::absolute(path, ec).lexically_normal();
     return to.lexically_relative(from).generic_string();
-}
-
-std::string WithReason(const std::string& what)
-{
-    return what + ": " + std::strerror(errno);
 }
 
 } // namespace

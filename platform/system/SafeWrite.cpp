@@ -74,12 +74,6 @@ bool IsLive(const std::string& path)
     return g_live.count(path) != 0;
 }
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool AllDigits(const std::string& text)
 {
     if (text.empty() || text.size() > 10)
@@ -109,12 +103,12 @@ bool IsStale(const std::string& path, const std::string& token)
     return IsLeftover(path, std::strtol(token.substr(0, dash).c_str(), nullptr, 10));
 }
 
+} // namespace
+
 std::string WithReason(const std::string& what)
 {
     return what + ": " + std::strerror(errno);
 }
-
-} // namespace
 
 std::string ReasonOf(const std::string& error)
 {

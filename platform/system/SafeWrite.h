@@ -88,6 +88,8 @@ std::string FolderOf(const std::string& path);
 // The system's reason that ends an error of these helpers ("No space left on device"); the whole text when it
 // has none.
 std::string ReasonOf(const std::string& error);
+// `what` followed by the reason errno now holds ("Cannot replace x: Permission denied").
+std::string WithReason(const std::string& what);
 
 // This process's id, and whether a process of an id is running (a writer whose leftovers are not stale).
 long ProcessId();

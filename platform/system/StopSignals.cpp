@@ -23,7 +23,7 @@ void Reset(int signal)
 }
 
 // Only async-signal-safe calls here.
-void OnStopSignal(int signal)
+void WakeOnStopSignal(int signal)
 {
     const int saved = errno;
     if (g_caught == 0)
@@ -46,7 +46,7 @@ CStopSignals::CStopSignals()
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         g_pipe[0] = g_pipe[1] = -1;
     struct sigaction action {};
-    action.sa_handler = OnStopSignal;
+    action.sa_handler = WakeOnStopSignal;
     sigemptyset(&action.sa_mask);
     for (int s : kSignals)
         sigaddset(&action.sa_mask, s);

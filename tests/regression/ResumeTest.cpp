@@ -36,7 +36,7 @@ struct ScriptStep {
     int squad = 0;
     int at = 0; // the squad the order is given beside (or against)
 };
-const ScriptStep kScript[] = {
+const ScriptStep kResumeScript[] = {
     // in the order of the clock
     {930, EDo::MoveToSite, 1},        // the patrol walks into the yard and brings Command its first Resource Points
     {930, EDo::Dispatch},             // a squad called from the first station that has one
@@ -119,7 +119,7 @@ public:
         for (uint32_t waited = 0; waited < kBriefingMs; waited += kTickMs)
             Tick();
         ASSERT_TRUE(Game().StartScenario());
-        while (m_nNext < std::size(kScript) && kScript[m_nNext].time <= kSaveTime)
+        while (m_nNext < std::size(kResumeScript) && kResumeScript[m_nNext].time <= kSaveTime)
             ++m_nNext;
     }
     // Command > End Scenario: the scores are written on the next logic pass.
@@ -185,8 +185,8 @@ public:
 private:
     void DoScriptDue()
     {
-        for (; m_nNext < std::size(kScript) && kScript[m_nNext].time <= Now(); ++m_nNext)
-            Do(kScript[m_nNext]);
+        for (; m_nNext < std::size(kResumeScript) && kResumeScript[m_nNext].time <= Now(); ++m_nNext)
+            Do(kResumeScript[m_nNext]);
     }
     void PlayTick()
     {

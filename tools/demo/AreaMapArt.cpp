@@ -15,15 +15,6 @@ void Polyline(Canvas& c, const std::vector<AreaPoint>& pts, COLORREF colour, dou
     }
 }
 
-TextStyle Caption(int height, COLORREF colour, bool bold = true)
-{
-    TextStyle s;
-    s.height = height;
-    s.bold = bold;
-    s.colour = colour;
-    return s;
-}
-
 void Tag(Canvas& c, const std::string& text, int cx, int y, int height)
 {
     TextStyle s = Caption(height, RGB(255, 255, 255));

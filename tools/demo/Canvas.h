@@ -26,6 +26,16 @@ struct TextStyle {
     bool antialias = true;
 };
 
+// Centred, antialiased text of a height and colour.
+inline TextStyle Caption(int height, COLORREF colour, bool bold = true)
+{
+    TextStyle s;
+    s.height = height;
+    s.bold = bold;
+    s.colour = colour;
+    return s;
+}
+
 class Canvas {
 public:
     Canvas() = default;

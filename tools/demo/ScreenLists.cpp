@@ -17,15 +17,6 @@ const COLORREF kFrame = RGB(8, 8, 12);
 const COLORREF kPanelFill = RGB(214, 210, 196);
 const COLORREF kRed = RGB(160, 32, 32);
 
-TextStyle Caption(int height, COLORREF colour, bool bold = true)
-{
-    TextStyle s;
-    s.height = height;
-    s.bold = bold;
-    s.colour = colour;
-    return s;
-}
-
 Canvas PanelArt(int w, int h, const std::string& caption)
 {
     Canvas c(w, h, kFrame);

@@ -15,7 +15,7 @@ constexpr int kUnitSize = 20;
 constexpr int kVehicleW = 30;
 constexpr int kVehicleH = 18;
 const COLORREF kOutline = RGB(16, 16, 16);
-const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kSpriteWhite = RGB(255, 255, 255);
 
 struct AgencyLook {
     const char* name;
@@ -26,12 +26,9 @@ struct AgencyLook {
 
 // The seven agencies that field squads; the names are the fixed agency names the loaders build paths from.
 const AgencyLook kAgencies[] = {
-    {"Police", RGB(32, 72, 200), kWhite, "P"},
-    {"Fire", RGB(216, 32, 32), kWhite, "F"},
-    {"School", RGB(248, 200, 24), kOutline, "S"},
-    {"PW", RGB(240, 128, 16), kOutline, "W"},
-    {"EMS", RGB(24, 160, 80), kWhite, "E"},
-    {"Civs", RGB(210, 200, 180), kOutline, "C"},
+    {"Police", RGB(32, 72, 200), kSpriteWhite, "P"},    {"Fire", RGB(216, 32, 32), kSpriteWhite, "F"},
+    {"School", RGB(248, 200, 24), kOutline, "S"},       {"PW", RGB(240, 128, 16), kOutline, "W"},
+    {"EMS", RGB(24, 160, 80), kSpriteWhite, "E"},       {"Civs", RGB(210, 200, 180), kOutline, "C"},
     {"Threat", RGB(24, 24, 24), RGB(255, 64, 64), "T"},
 };
 
@@ -144,7 +141,7 @@ Canvas WaterLeak()
     Canvas c = Blob(28, RGB(96, 168, 236), RGB(40, 96, 200), 8);
     c.FillPolygon({{14, 5}, {9, 15}, {19, 15}}, RGB(24, 72, 180));
     c.FillCircle(14, 16, 5, RGB(24, 72, 180));
-    c.FillCircle(12.5, 15, 1.5, kWhite);
+    c.FillCircle(12.5, 15, 1.5, kSpriteWhite);
     return c;
 }
 
@@ -201,7 +198,7 @@ Canvas Cylinder()
     Canvas c(14, 26);
     c.FillRect(1, 2, 12, 23, kOutline);
     c.FillRect(2, 3, 10, 21, RGB(210, 40, 40));
-    c.FillRect(2, 10, 10, 4, kWhite);
+    c.FillRect(2, 10, 10, 4, kSpriteWhite);
     c.FillRect(5, 0, 4, 3, RGB(120, 120, 120));
     return c;
 }
@@ -217,7 +214,7 @@ Canvas TileOverlay(COLORREF colour, const std::string& code, bool dashed)
     }
     if (!code.empty()) {
         c.FillRect(6, 9, 20, 14, colour);
-        c.Text(code, 6, 9, 20, 14, Letter(GetRValue(colour) + GetGValue(colour) > 300 ? kOutline : kWhite, 11));
+        c.Text(code, 6, 9, 20, 14, Letter(GetRValue(colour) + GetGValue(colour) > 300 ? kOutline : kSpriteWhite, 11));
     }
     return c;
 }
@@ -226,7 +223,7 @@ Canvas Waypoint()
 {
     Canvas c(12, 12);
     c.FillPolygon({{6, 0}, {12, 6}, {6, 12}, {0, 6}}, kOutline);
-    c.FillPolygon({{6, 2}, {10, 6}, {6, 10}, {2, 6}}, kWhite);
+    c.FillPolygon({{6, 2}, {10, 6}, {6, 10}, {2, 6}}, kSpriteWhite);
     return c;
 }
 
@@ -249,7 +246,7 @@ Canvas Marker(bool bright)
 {
     Canvas c(26, 26);
     const COLORREF red = bright ? RGB(255, 32, 32) : RGB(140, 40, 40);
-    c.Ring(13, 13, 12.5, 3, bright ? kWhite : RGB(90, 90, 90));
+    c.Ring(13, 13, 12.5, 3, bright ? kSpriteWhite : RGB(90, 90, 90));
     c.Ring(13, 13, 10, 3, red);
     c.FillPolygon({{13, 6}, {20, 13}, {13, 20}, {6, 13}}, red);
     return c;
@@ -273,7 +270,7 @@ Canvas Tank()
     c.Ring(22, 22, 14, 1, RGB(150, 156, 164));
     c.FillPolygon({{22, 13}, {31, 22}, {22, 31}, {13, 22}}, kOutline);
     c.FillPolygon({{22, 15}, {29, 22}, {22, 29}, {15, 22}}, RGB(220, 40, 40));
-    c.Text("8", 14, 14, 16, 16, Letter(kWhite, 11));
+    c.Text("8", 14, 14, 16, 16, Letter(kSpriteWhite, 11));
     return c;
 }
 
@@ -342,7 +339,7 @@ Canvas Barricade()
     c.FillRect(0, 0, 40, 10, kOutline);
     for (int x = 1; x < 39; ++x)
         for (int y = 1; y < 9; ++y)
-            c.Set(x, y, ((x + y) / 5) % 2 ? RGB(250, 120, 20) : kWhite);
+            c.Set(x, y, ((x + y) / 5) % 2 ? RGB(250, 120, 20) : kSpriteWhite);
     return c;
 }
 
@@ -511,11 +508,11 @@ Canvas UnitModifier(int index)
         c.FillCircle(16, 4, 3, RGB(255, 130, 0));
         break;
     case 3: // critical
-        c.FillCircle(16, 4, 4, kWhite);
+        c.FillCircle(16, 4, 4, kSpriteWhite);
         c.FillCircle(16, 4, 3, RGB(230, 0, 0));
         break;
     case 4: // commanded by this player
-        c.Ring(10, 10, 10, 1.5, kWhite);
+        c.Ring(10, 10, 10, 1.5, kSpriteWhite);
         break;
     case 5: // idle
         c.FillRect(13, 15, 7, 5, kOutline);
@@ -540,7 +537,7 @@ Canvas VehicleModifier(int index)
         c.FillRect(2, kVehicleH - 4, 8, 2, RGB(60, 220, 60));
         break;
     case 8: // commanded by this player
-        c.FrameRect(0, 0, kVehicleW, kVehicleH, kWhite, 1);
+        c.FrameRect(0, 0, kVehicleW, kVehicleH, kSpriteWhite, 1);
         break;
     case 9: // idle
         c.FillRect(kVehicleW - 8, kVehicleH - 6, 7, 5, kOutline);
@@ -575,8 +572,8 @@ void MakeSpriteArt(Output& out)
         COLORREF letterColour;
     };
     const StationLook stations[] = {
-        {"StationPolice", RGB(32, 72, 200), "P", kWhite},    {"StationFire", RGB(216, 32, 32), "F", kWhite},
-        {"StationEMS", RGB(24, 160, 80), "EMS", kWhite},     {"StationPW", RGB(240, 128, 16), "PW", kOutline},
+        {"StationPolice", RGB(32, 72, 200), "P", kSpriteWhite}, {"StationFire", RGB(216, 32, 32), "F", kSpriteWhite},
+        {"StationEMS", RGB(24, 160, 80), "EMS", kSpriteWhite},  {"StationPW", RGB(240, 128, 16), "PW", kOutline},
         {"StationSchool", RGB(248, 200, 24), "S", kOutline},
     };
     for (const StationLook& s : stations) {

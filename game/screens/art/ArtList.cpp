@@ -118,9 +118,7 @@ bool CArtList::Load(CDisplay* display, const std::string& base, const std::strin
         }
         if (surface && (w > kScreenWidth || h > kScreenHeight)) {
             RaiseScreenFatal(where);
-            surface->Release();
-            delete surface;
-            surface = nullptr;
+            DeleteSurface(surface);
             ok = false;
         }
         if (surface) {

@@ -19,23 +19,6 @@ constexpr size_t kInfoFileLimit = 1 << 20; // "Info.txt" larger than this is ref
 constexpr size_t kInfoTextLimit = 16000;   // one entry's text is cut here
 constexpr COLORREF kBoxInk = 0x0A0A0A;
 
-std::vector<std::string> SplitLines(const std::string& contents)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < contents.size()) {
-        size_t end = contents.find('\n', start);
-        if (end == std::string::npos)
-            end = contents.size();
-        std::string line = contents.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The id of a heading line "@ddd...", or -1 when the three digits are not there.
 int HeadingId(const std::string& line)
 {

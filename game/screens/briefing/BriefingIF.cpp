@@ -43,11 +43,6 @@ std::string StripCarriageReturns(std::string line)
     return line;
 }
 
-bool Inside(const RECT& r, int x, int y)
-{
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 } // namespace
 
 // ---- text pages ----
@@ -314,9 +309,9 @@ void BriefingIF::OnKey(uint32_t code)
 
 int BriefingIF::ArrowAt(int x, int y) const
 {
-    if (Inside(m_rcUp, x, y))
+    if (Contains(m_rcUp, x, y))
         return 0;
-    if (Inside(m_rcDown, x, y))
+    if (Contains(m_rcDown, x, y))
         return 1;
     return -1;
 }

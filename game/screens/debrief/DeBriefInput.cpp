@@ -10,11 +10,6 @@ namespace {
 
 constexpr uint32_t kRepeatMs = 50;
 
-bool Inside(const RECT& r, int x, int y)
-{
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 } // namespace
 
 RECT DeBriefIF::ItemRect(int item) const
@@ -52,7 +47,7 @@ int DeBriefIF::ItemAt(int x, int y) const
         // The history arrows live only while the history is shown.
         if ((arrow == 2 || arrow == 3) && !m_bHistoryShown)
             continue;
-        if (Inside(m_arcArrows[arrow], x, y))
+        if (Contains(m_arcArrows[arrow], x, y))
             return arrow;
     }
     const int buttons[] = {kItemExit,     kItemSend,    kItemHistory,  kItemScores,
@@ -60,7 +55,7 @@ int DeBriefIF::ItemAt(int x, int y) const
     for (int item : buttons) {
         if ((item == kItemCategory || item == kItemDetails) && !m_bScoresShown)
             continue;
-        if (Inside(ItemRect(item), x, y))
+        if (Contains(ItemRect(item), x, y))
             return item;
     }
     return kItemNone;

@@ -25,8 +25,8 @@ enum EFace { kFaceAvailable, kFaceActive, kFaceLocked, kFaceOrdered };
 
 const COLORREF kPanelInk = RGB(10, 10, 10);
 const COLORREF kChiefName = RGB(230, 230, 230);
-const COLORREF kHeading = RGB(200, 200, 200); // section names and headings on the panel's dark band
-const COLORREF kNotice = RGB(250, 210, 120);  // a refusal's reason on the dark band
+const COLORREF kHeading = RGB(200, 200, 200);   // section names and headings on the panel's dark band
+const COLORREF kNoticeInk = RGB(250, 210, 120); // a refusal's reason on the dark band
 // Captions on a face where the light ones would not read (the ordered units' gold, the active green, the locked
 // grey) are drawn dark, normal and hovered.
 const COLORREF kDarkCaption = RGB(40, 32, 16);
@@ -179,7 +179,7 @@ void EOC::DrawSectionPanel(int w, int h, const std::string& money)
         top += 22;
     }
     if (!m_strNotice.empty())
-        DrawTextOn(m_pPanel.get(), m_pFont16.get(), m_strNotice, RECT{8, top + 4, w - 8, h - 32}, kNotice,
+        DrawTextOn(m_pPanel.get(), m_pFont16.get(), m_strNotice, RECT{8, top + 4, w - 8, h - 32}, kNoticeInk,
                    gdi::DT_LEFT | gdi::DT_WORDBREAK);
 }
 

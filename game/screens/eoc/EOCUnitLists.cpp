@@ -2,6 +2,7 @@
 #include "game/screens/eoc/EOCUnitData.h"
 
 #include "core/persist/DataRange.h"
+#include "core/util/TextLine.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
 
@@ -34,37 +35,6 @@ bool ReadList(const std::string& directory, const std::string& file, std::string
         text.append(buffer, std::min(got, kMaxListBytes - text.size()));
     std::fclose(f);
     return true;
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        pos = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t pos = 0;
-    while (true) {
-        const size_t comma = line.find(',', pos);
-        fields.push_back(line.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
-        if (comma == std::string::npos)
-            break;
-        pos = comma + 1;
-    }
-    return fields;
 }
 
 // A decimal integer at the start of the field (blanks first), saturated at the int64 limits; false for none.

@@ -7,6 +7,7 @@
 #include "core/world/ICSNames.h"
 #include "game/app/Game.h"
 #include "game/app/GameMessages.h"
+#include "game/app/OrderCursor.h"
 #include "game/screens/boxes/Boxes.h"
 #include "game/screens/briefing/BriefingIF.h"
 #include "game/screens/eoc/EOC.h"
@@ -36,8 +37,6 @@ constexpr int kFaces[12][4] = {{0, 8, 7, 9},     {3, 0, 4, 5},     {34, 0, 35, 3
 constexpr POINT kHotSpotSamples[12] = {{110, 20}, {45, 55},   {45, 55}, {180, 55}, {45, 110}, {180, 110},
                                        {110, 50}, {110, 110}, {80, 80}, {140, 80}, {110, 80}, {110, 80}};
 
-constexpr int kCursorArrow = 1;
-constexpr int kCursorTarget = 3;
 constexpr int kBlinkMs = 500;
 
 } // namespace

@@ -15,8 +15,8 @@ namespace gdi = platform::gdi;
 
 namespace {
 
-const COLORREF kPanelInk = RGB(10, 10, 10);
-const COLORREF kChiefName = RGB(230, 230, 230);
+const COLORREF kIapPanelInk = RGB(10, 10, 10);
+const COLORREF kIapChiefName = RGB(230, 230, 230);
 
 std::string Number(int32_t value)
 {
@@ -57,7 +57,7 @@ void IAP_PhaseIF::RedrawPanels()
     if (const CArtRow* explain = Row(1); explain && m_pExplain) {
         RestoreSurface(m_pExplain.get(), m_pExplainClean.get());
         DrawTextOn(m_pExplain.get(), m_pFont16.get(), "\n\n" + ExplanationText(),
-                   RECT{8, 0, explain->width - 8, explain->height}, kPanelInk, gdi::DT_WORDBREAK);
+                   RECT{8, 0, explain->width - 8, explain->height}, kIapPanelInk, gdi::DT_WORDBREAK);
     }
     if (const CArtRow* title = Row(2); title && m_pTitle) {
         RestoreSurface(m_pTitle.get(), m_pTitleClean.get());
@@ -69,7 +69,7 @@ void IAP_PhaseIF::RedrawPanels()
         char tail[64];
         std::snprintf(tail, sizeof tail, "    %.15s, %04d  ", date, time);
         text += tail;
-        DrawTextOn(m_pTitle.get(), m_pFont18.get(), text, RECT{4, 0, title->width - 4, title->height}, kPanelInk,
+        DrawTextOn(m_pTitle.get(), m_pFont18.get(), text, RECT{4, 0, title->width - 4, title->height}, kIapPanelInk,
                    gdi::DT_SINGLELINE | gdi::DT_VCENTER);
     }
     // Each button's hover face depends on the plan's total.
@@ -91,7 +91,7 @@ void IAP_PhaseIF::DrawRows(CSurface* target, bool& ok)
     if (!panel)
         return;
     DrawTextOn(target, m_pFont18.get(), " Current       Section           Pending",
-               RECT{panel->x + 12, panel->y + 35, panel->x + panel->width, panel->y + 55}, kPanelInk,
+               RECT{panel->x + 12, panel->y + 35, panel->x + panel->width, panel->y + 55}, kIapPanelInk,
                gdi::DT_SINGLELINE);
     for (int s = 0; s < kSections; ++s) {
         const RECT r = RowRect(s);
@@ -103,13 +103,13 @@ void IAP_PhaseIF::DrawRows(CSurface* target, bool& ok)
         const CEOCSection& sec = m_aWork[static_cast<size_t>(s)];
         const unsigned line = gdi::DT_SINGLELINE | gdi::DT_VCENTER;
         DrawTextOn(target, m_pFont18.get(), Number(sec.nAllocation),
-                   RECT{panel->x + 12, r.top - 2, r.left - 4, r.top + 14}, kPanelInk, line | gdi::DT_CENTER);
+                   RECT{panel->x + 12, r.top - 2, r.left - 4, r.top + 14}, kIapPanelInk, line | gdi::DT_CENTER);
         DrawTextOn(target, m_pFont16.get(), ChiefName(s), RECT{panel->x + 8, r.top + 14, r.left - 6, r.bottom + 2},
-                   kChiefName, line);
+                   kIapChiefName, line);
         const RECT plus = ArrowRect(s, 0);
         const int numberRight = plus.right > plus.left ? plus.left - 2 : r.right + 40;
         DrawTextOn(target, m_pFont18.get(), Number(sec.nProposed), RECT{r.right + 2, r.top, numberRight, r.bottom},
-                   kPanelInk, line | gdi::DT_RIGHT);
+                   kIapPanelInk, line | gdi::DT_RIGHT);
         for (int a = 0; a < 2; ++a) {
             if (const CArtRow* arrow = Row(6 + s * 2 + a))
                 ok = (BlitKeyed(target, arrow->x, arrow->y, arrow->pSurface.get()) == DD_OK) && ok;

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kLineMax = 1024;
+constexpr size_t kLobbyLineMax = 1024;
 
 // The next comma-separated field from `pos`; the position moves past its comma.
 std::string NextField(const std::string& line, size_t& pos)
@@ -79,10 +79,10 @@ bool CMultiplayerMenuData::Read(FILE* file, const std::string& where)
     m_aRows.clear();
     std::string line;
     for (int i = 0; i < 3; ++i)
-        if (!ReadBoundedLine(file, line, kLineMax))
+        if (!ReadBoundedLine(file, line, kLobbyLineMax))
             return true;
     CListRange range(where);
-    while (static_cast<int>(m_aRows.size()) < kMaxRows && ReadBoundedLine(file, line, kLineMax)) {
+    while (static_cast<int>(m_aRows.size()) < kMaxRows && ReadBoundedLine(file, line, kLobbyLineMax)) {
         CMultiplayerMenuRow row;
         const int at = 4 + static_cast<int>(m_aRows.size()); // the file's line
         size_t pos = 0;

@@ -12,8 +12,8 @@ namespace gdi = platform::gdi;
 
 namespace {
 
-constexpr COLORREF kNormal = 0xC8C8C8;
-constexpr COLORREF kHighlight = 0xE6E6E6;
+constexpr COLORREF kRoleNormal = 0xC8C8C8;
+constexpr COLORREF kRoleHighlight = 0xE6E6E6;
 constexpr COLORREF kInk = 0x0A0A0A;
 constexpr COLORREF kLocalInk = 0x1E1E96; // the local player's name
 constexpr int kLogLineHeight = 15;
@@ -149,7 +149,7 @@ void RoleIF::BuildFaces()
     for (int b = 0; b < 4; ++b)
         for (int hover = 0; hover < 2; ++hover)
             m_aButtonFaces[static_cast<size_t>(b)][static_cast<size_t>(hover)] =
-                MakeFace(m_pDisplay, ArtRow(12), captions[b], m_pFont16.get(), hover ? kHighlight : kNormal);
+                MakeFace(m_pDisplay, ArtRow(12), captions[b], m_pFont16.get(), hover ? kRoleHighlight : kRoleNormal);
 }
 
 bool RoleIF::IsRoleColumn(int column) const

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kLineMax = 1024;
+constexpr size_t kRoleMenuLineMax = 1024;
 
 const char* const kFields[4] = {"x0", "y0", "dx", "dy"};
 
@@ -60,10 +60,10 @@ bool CRoleMenuData::Read(FILE* file, const std::string& where)
     m_bLoaded = false;
     std::string line;
     for (int i = 0; i < 3; ++i)
-        if (!ReadBoundedLine(file, line, kLineMax))
+        if (!ReadBoundedLine(file, line, kRoleMenuLineMax))
             return false;
     int64_t grid[4] = {};
-    const int missing = ReadBoundedLine(file, line, kLineMax) ? ParseGrid(line, grid) : 0;
+    const int missing = ReadBoundedLine(file, line, kRoleMenuLineMax) ? ParseGrid(line, grid) : 0;
     if (missing >= 0) {
         ReportListValue(where, 4, kFields[missing], "no number; the role grid is not loaded");
         return false;

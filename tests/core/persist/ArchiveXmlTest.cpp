@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kXML = QFArchive::kXML;
-constexpr int kBinary = QFArchive::kBinary;
+constexpr int kBinaryMode = QFArchive::kBinary;
 const std::string kHead = "<? xml version = \"1.0\" standalone = \"yes\" ?>\n<XML>\n";
 
 std::vector<std::string> Lines(const std::string& text)
@@ -105,7 +105,7 @@ void CheckValues(Handler handler, const char* typeName, int width, std::vector<s
 {
     for (const auto& [value, xmlLine] : cases) {
         T loaded = other;
-        std::string bytes = RoundTrip(kBinary, handler, value, &loaded);
+        std::string bytes = RoundTrip(kBinaryMode, handler, value, &loaded);
         EXPECT_EQ(loaded, value) << typeName;
         if (width > 0) {
             EXPECT_EQ(static_cast<int>(bytes.size()), width) << typeName;
@@ -152,7 +152,7 @@ TEST_F(ArchiveXmlTest, EveryValueTypeRoundTrips)
 
     // Strings go as a length and their bytes; a long one needs no line buffer in XML.
     std::string loaded;
-    EXPECT_EQ(RoundTrip(kBinary, asString, std::string("abc"), &loaded), std::string("\x03\0\0\0abc", 7));
+    EXPECT_EQ(RoundTrip(kBinaryMode, asString, std::string("abc"), &loaded), std::string("\x03\0\0\0abc", 7));
     std::string longText(100000, 'L');
     longText[50000] = ' ';
     RoundTrip(kXML, asString, longText, &loaded);

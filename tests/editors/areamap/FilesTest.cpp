@@ -29,7 +29,7 @@ std::string WithBitmapName(std::string bytes, const std::string& from, const std
     return bytes;
 }
 
-std::vector<std::string> Leftovers(const std::string& folder)
+std::vector<std::string> TemporariesBelow(const std::string& folder)
 {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(folder))
@@ -102,7 +102,7 @@ TEST_F(VelliskModelFiles, SaveAsCopiesTheBitmapAndSavedFilesKeepTheirBytes)
     ASSERT_TRUE(app->SaveAs(folder + "/TOWN.ZRA", prompts));
     EXPECT_STREQ(app->Document()->m_szMapBitmap, "TOWN.bmp");
     EXPECT_TRUE(fs::exists(dir.File("data/Maps/TOWN.bmp")));
-    EXPECT_TRUE(Leftovers(folder).empty());
+    EXPECT_TRUE(TemporariesBelow(folder).empty());
 }
 
 // Over another map's area map in other letter case, after Yes to its picture: the area map keeps its name and its one
@@ -243,7 +243,7 @@ TEST_F(VelliskModelFiles, AFailedSaveAsChangesNothingAndLeavesNoCopy)
         EXPECT_FALSE(fs::exists(dir.File("data/Maps/Folder.bmp")));
         EXPECT_FALSE(fs::exists(dir.File("data/Maps/Full.bmp")));
         EXPECT_FALSE(fs::exists(dir.File("data/Full.zra")));
-        EXPECT_TRUE(Leftovers(folder).empty());
+        EXPECT_TRUE(TemporariesBelow(folder).empty());
     }
     if (geteuid() != 0)
         fs::permissions(dir.File("data/locked"), fs::perms::owner_all);
@@ -273,8 +273,8 @@ TEST_F(VelliskModelFiles, ASaveAsFailingPartWayPutsBothOldFilesBack)
         {"Taken.zra", "onto %s/Taken.zra", "Taken.zra"},               // the other map's picture comes back
         {"Taken.zra", "rename %s/Taken.zra.~", "Taken.zra"},           // the journal named after the other map
         {"Taken.zra", "rename %s/Maps/Taken.bmp.~", "Maps/Taken.bmp"}, // its picture itself
-        {"Fresh.zra", "rename %s/Fresh.zra.~", "Fresh.zra"},             // a new picture goes again
-        {"Fresh.zra", "rename %s/Maps/Fresh.bmp.~", "Maps/Fresh.bmp"},   // the bitmap itself
+        {"Fresh.zra", "rename %s/Fresh.zra.~", "Fresh.zra"},           // a new picture goes again
+        {"Fresh.zra", "rename %s/Maps/Fresh.bmp.~", "Maps/Fresh.bmp"}, // the bitmap itself
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.target) + " " + c.refused);
@@ -299,7 +299,7 @@ TEST_F(VelliskModelFiles, ASaveAsFailingPartWayPutsBothOldFilesBack)
         EXPECT_EQ(dir.Read("data/Maps/Taken.bmp"), takenPicture);
         EXPECT_FALSE(fs::exists(dir.File("data/Fresh.zra")));
         EXPECT_FALSE(fs::exists(dir.File("data/Maps/Fresh.bmp")));
-        EXPECT_TRUE(Leftovers(folder).empty());
+        EXPECT_TRUE(TemporariesBelow(folder).empty());
     }
     prompts.messages.clear();
     EXPECT_TRUE(app->Open(taken, prompts));

@@ -7,6 +7,7 @@
 #include "editors/common/MenuInput.h"
 #include "editors/common/ui/EditorDialog.h"
 #include "editors/common/ui/ListHelpers.h"
+#include "support/PointPrinting.h"
 
 #include "core/persist/QFSerializeBase.h"
 #include "core/world/AreaMapData.h"
@@ -176,7 +177,7 @@ private:
 };
 
 // Temporaries left anywhere under a folder.
-std::vector<std::string> Leftovers(const std::string& folder)
+std::vector<std::string> NewMapTemporaries(const std::string& folder)
 {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(folder))
@@ -186,15 +187,6 @@ std::vector<std::string> Leftovers(const std::string& folder)
 }
 
 } // namespace
-
-static bool operator==(const POINT& a, const POINT& b)
-{
-    return a.x == b.x && a.y == b.y;
-}
-[[maybe_unused]] static std::ostream& operator<<(std::ostream& out, const POINT& p)
-{
-    return out << "(" << p.x << "," << p.y << ")";
-}
 
 TEST_F(VelliskNewMap, ShapefilesBecomeTownBmpAndTownZraThatTheGamePlays)
 {
@@ -397,12 +389,10 @@ TEST_F(VelliskNewMap, APictureNotNamedBmpGivesAMapWithNoFileUntilSaved)
         CScriptedPrompts prompts;
         prompts.ExpectSaveFile(folder + "/Maps/Town.bmp.bmp");
         CModalAnswers answers;
-        answers
-            .Then(LocateEsriIn(folder + "/Maps/ESRI"))
-            .Then([](QDialog& d) {
-                GetDlgItem<QPushButton>(&d, CDialogAreaMapMO::kSaveId)->click();
-                GetDlgItem<QPushButton>(&d, IDOK)->click();
-            });
+        answers.Then(LocateEsriIn(folder + "/Maps/ESRI")).Then([](QDialog& d) {
+            GetDlgItem<QPushButton>(&d, CDialogAreaMapMO::kSaveId)->click();
+            GetDlgItem<QPushButton>(&d, IDOK)->click();
+        });
         Run("New");
     }
     EXPECT_EQ(app->PathName(), "");
@@ -444,9 +434,7 @@ TEST_F(VelliskNewMap, APictureSavedOutsideMapsIsRefusedInTheDialog)
         .ExpectOpenFile("");
     {
         CModalAnswers answers;
-        answers
-            .Then(LocateEsriIn(folder + "/Maps/ESRI"))
-            .Then(SaveRefusedThenDone);
+        answers.Then(LocateEsriIn(folder + "/Maps/ESRI")).Then(SaveRefusedThenDone);
         Run("New");
         EXPECT_EQ(answers.Remaining(), 0u);
     }
@@ -577,7 +565,7 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
 
     struct Case {
         const char* what;
-        std::string file;  // written before the command
+        std::string file; // written before the command
         std::string bytes;
         const char* command;
         std::string answer; // the path chosen
@@ -640,7 +628,7 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
         ASSERT_EQ(prompts.Messages().size(), command == "Open" ? 2u : 1u);
         const std::string shown = prompts.Messages().back().text;
         EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), c.says.size())), c.says);
-        EXPECT_TRUE(Leftovers(folder).empty());
+        EXPECT_TRUE(NewMapTemporaries(folder).empty());
         for (const char* name : {"Maps/Full.bmp", "Full.zra", "Maps/Copy4.bmp", "Copy4.zra"})
             EXPECT_FALSE(fs::exists(folder + "/" + name)) << name;
         EXPECT_EQ(frame->windowTitle(), "Millbrook");
@@ -659,9 +647,7 @@ TEST_F(VelliskBadInput, OneBoxAndNothingChanged)
     prompts.ExpectMessage("Do you want to save now?", IDNO).ExpectSaveFile(folder + "/Maps/Folder.bmp");
     prompts.ExpectMessage("Folder.bmp", IDOK, "File Save Error").ExpectOpenFile("");
     CModalAnswers answers;
-    answers
-        .Then(LocateEsriIn(folder + "/Maps/ESRI"))
-        .Then(SaveRefusedThenDone);
+    answers.Then(LocateEsriIn(folder + "/Maps/ESRI")).Then(SaveRefusedThenDone);
     Run("New");
     EXPECT_EQ(frame->windowTitle(), "Millbrook");
     EXPECT_EQ(Stations().size(), stations);

@@ -9,6 +9,7 @@
 #include "editors/common/ui/LockPanes.h"
 #include "editors/common/ui/Pictures.h"
 #include "tests/support/KillAtStep.h"
+#include "support/PointPrinting.h"
 
 #include "core/display/CDisplay.h"
 #include "core/display/CSurface.h"
@@ -66,15 +67,6 @@ void Choose(QComboBox* combo, const std::string& text)
 }
 
 } // namespace
-
-static bool operator==(const POINT& a, const POINT& b)
-{
-    return a.x == b.x && a.y == b.y;
-}
-[[maybe_unused]] static std::ostream& operator<<(std::ostream& out, const POINT& p)
-{
-    return out << "(" << p.x << "," << p.y << ")";
-}
 
 TEST_F(VelliskWindow, OpeningTheDemoShowsItsMapAndEnablesEditing)
 {

@@ -3,6 +3,7 @@
 #include "tests/editors/areamap/VelliskModelFixture.h"
 
 #include "core/world/Map2DLinked.h"
+#include "support/PointPrinting.h"
 
 using namespace vellisk;
 using namespace areamaptest;
@@ -45,16 +46,6 @@ protected:
 };
 
 } // namespace
-
-// Points compare and print (found by argument lookup in the global namespace, where POINT lives).
-static bool operator==(const POINT& a, const POINT& b)
-{
-    return a.x == b.x && a.y == b.y;
-}
-[[maybe_unused]] static std::ostream& operator<<(std::ostream& out, const POINT& p)
-{
-    return out << "(" << p.x << "," << p.y << ")";
-}
 
 TEST_F(VelliskModelView, PlacedStationsAreNamedAndRoutedByWaypoints)
 {

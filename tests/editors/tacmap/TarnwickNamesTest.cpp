@@ -15,8 +15,6 @@ namespace {
 
 using namespace tarnwicktest;
 
-constexpr int kWoods = 6; // a tile type the demo map lacks at the cell edited
-
 class TarnwickNames : public TarnwickTest {
 protected:
     void Edit()

@@ -19,7 +19,7 @@ struct SaveState {
     bool modified;
     bool operator==(const SaveState&) const = default;
 };
-SaveState Take(Editor& e)
+SaveState TakeSaveState(Editor& e)
 {
     return {e.model.GetFileTitle(), e.model.GetPathName(), e.World().GetScenarioFileName(), e.model.IsModified()};
 }
@@ -30,11 +30,11 @@ void ExpectFailedSave(Editor& e, const fs::path& folder, const fs::path& target,
                       const std::string& reason)
 {
     platform::ClearRecordedMessages();
-    const SaveState before = Take(e);
+    const SaveState before = TakeSaveState(e);
     const std::string demo = ReadFile(folder / "Millbrook.zri");
     EXPECT_FALSE(e.model.SaveAs(target.string())) << what;
     EXPECT_FALSE(e.model.LastSaveOK()) << what;
-    EXPECT_TRUE(Take(e) == before) << what;
+    EXPECT_TRUE(TakeSaveState(e) == before) << what;
     const auto boxes = platform::RecordedMessages();
     ASSERT_EQ(boxes.size(), 1u) << what;
     EXPECT_EQ(boxes[0].title, "Save As Failed") << what;

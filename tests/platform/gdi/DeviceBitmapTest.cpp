@@ -8,7 +8,7 @@ using namespace platform::gdi;
 namespace {
 
 // Asymmetric in x and y so row-order and packing mistakes show.
-COLORREF Pattern(int x, int y)
+COLORREF DevicePattern(int x, int y)
 {
     return RGB(x * 37 + y, 255 - y * 41, (x * 11) ^ (y * 90));
 }
@@ -81,20 +81,20 @@ TEST(DeviceBitmap, ConversionToTrueColourGivesExactColours)
         SCOPED_TRACE(bits);
         std::vector<COLORREF> pal;
         for (int i = 0; i < 256; ++i)
-            pal.push_back(Pattern(i % 16, i / 16));
+            pal.push_back(DevicePattern(i % 16, i / 16));
         DeviceBitmap b;
         ASSERT_TRUE(b.Create(16, 9, bits, pal));
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 16; ++x)
-                b.SetPixel(x, y, Pattern(x, y));
+                b.SetPixel(x, y, DevicePattern(x, y));
         std::vector<uint8_t> dib;
         ASSERT_TRUE(b.GetDIBits(24, dib, nullptr));
         const size_t pitch = DibRowBytes(16, 24);
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 16; ++x) {
                 const uint8_t* p = dib.data() + (8 - y) * pitch + 3 * x;
-                COLORREF want =
-                    bits == 16 ? platform::Rgb565ToColorRef(platform::ColorRefTo565(Pattern(x, y))) : Pattern(x, y);
+                COLORREF want = bits == 16 ? platform::Rgb565ToColorRef(platform::ColorRefTo565(DevicePattern(x, y)))
+                                           : DevicePattern(x, y);
                 ASSERT_EQ(RGB(p[2], p[1], p[0]), want) << x << "," << y;
             }
     }

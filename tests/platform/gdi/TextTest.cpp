@@ -10,7 +10,7 @@ using namespace platform::gdi;
 
 namespace {
 
-constexpr uint16_t kWhite = 0xFFFF;
+constexpr uint16_t kWhitePixel = 0xFFFF;
 
 struct Ink {
     RECT box{10000, 10000, -1, -1};
@@ -81,7 +81,7 @@ TEST(DrawText, SingleLineVerticallyCentredInsideItsRectangleInTheTextColour)
     for (int height : {14, 20}) {
         PixelSurface s;
         ASSERT_TRUE(s.Create(200, 60));
-        s.Fill(nullptr, kWhite);
+        s.Fill(nullptr, kWhitePixel);
         DeviceContext dc(s);
         auto font = MakeFont(height, height == 14 ? FW_BOLD : FW_NORMAL);
         dc.SelectFont(font.get());
@@ -89,7 +89,7 @@ TEST(DrawText, SingleLineVerticallyCentredInsideItsRectangleInTheTextColour)
         dc.SetTextColor(colour);
         RECT rect{20, 10, 180, 50};
         dc.DrawText("Move Here", -1, &rect, DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE | DT_VCENTER);
-        Ink ink = FindInk(s, kWhite, pixel);
+        Ink ink = FindInk(s, kWhitePixel, pixel);
         ASSERT_GT(ink.count, 20) << height;
         EXPECT_GT(ink.exact, 5) << "fully covered pixels take the text colour, font " << height;
         int cellTop = 10 + (40 - height) / 2;
@@ -126,7 +126,7 @@ TEST(DrawText, AlignmentClippingAndBackground)
     for (const Case& c : cases) {
         PixelSurface s;
         ASSERT_TRUE(s.Create(200, 20));
-        s.Fill(nullptr, kWhite);
+        s.Fill(nullptr, kWhitePixel);
         DeviceContext dc(s);
         dc.SelectFont(font.get());
         dc.SetBkMode(c.opaque ? OPAQUE : TRANSPARENT);
@@ -134,7 +134,7 @@ TEST(DrawText, AlignmentClippingAndBackground)
         dc.SetTextColor(RGB(0, 0, 0));
         RECT r = c.rect;
         dc.DrawText("Wide text", -1, &r, c.format);
-        Ink ink = FindInk(s, kWhite, 0);
+        Ink ink = FindInk(s, kWhitePixel, 0);
         ASSERT_GT(ink.count, 0);
         SIZE extent;
         dc.GetTextExtentPoint32("Wide text", -1, &extent);
@@ -153,7 +153,7 @@ TEST(DrawText, AlignmentClippingAndBackground)
         if (c.opaque) {
             EXPECT_EQ(s.GetPixel(10, 0), ColorRefTo565(RGB(0, 0, 255)));
             EXPECT_EQ(s.GetPixel(10 + extent.cx - 1, 15), ColorRefTo565(RGB(0, 0, 255)));
-            EXPECT_EQ(s.GetPixel(10 + extent.cx + 1, 15), kWhite);
+            EXPECT_EQ(s.GetPixel(10 + extent.cx + 1, 15), kWhitePixel);
         }
     }
 }
@@ -170,7 +170,7 @@ TEST(DrawText, KeepsInsideTheClipRegion)
         SCOPED_TRACE(draw);
         PixelSurface s;
         ASSERT_TRUE(s.Create(200, 20));
-        s.Fill(nullptr, kWhite);
+        s.Fill(nullptr, kWhitePixel);
         DeviceContext dc(s);
         dc.SelectFont(font.get());
         dc.SetBkMode(draw == 1 ? OPAQUE : TRANSPARENT);
@@ -185,7 +185,7 @@ TEST(DrawText, KeepsInsideTheClipRegion)
         int inside = 0;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 200; ++x) {
-                if (s.GetPixel(x, y) == kWhite)
+                if (s.GetPixel(x, y) == kWhitePixel)
                     continue;
                 ASSERT_TRUE(bands.Contains(x, y)) << x << "," << y;
                 inside += x >= 80;
@@ -259,19 +259,20 @@ TEST(DrawText, RectanglesAtTheIntLimitsDrawNothingAndDoNotOverflow)
 {
     auto font = MakeFont(14, FW_NORMAL);
     const int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
-    const RECT rects[] = {{big, big, big, big}, {small, small, big, big}, {big - 4, 10, small, 50}, {0, small, 10, big}};
+    const RECT rects[] = {
+        {big, big, big, big}, {small, small, big, big}, {big - 4, 10, small, 50}, {0, small, 10, big}};
     for (const RECT& r : rects) {
         for (unsigned format : {DT_SINGLELINE | DT_VCENTER | DT_CENTER, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT,
                                 unsigned{DT_WORDBREAK}, DT_CALCRECT | DT_WORDBREAK}) {
             PixelSurface s;
             ASSERT_TRUE(s.Create(40, 20));
-            s.Fill(nullptr, kWhite);
+            s.Fill(nullptr, kWhitePixel);
             DeviceContext dc(s);
             dc.SelectFont(font.get());
             RECT rect = r;
             dc.DrawText("Far away words", -1, &rect, format);
             if (!(format & DT_CALCRECT) && r.left >= 40) {
-                EXPECT_EQ(FindInk(s, kWhite, 0).count, 0);
+                EXPECT_EQ(FindInk(s, kWhitePixel, 0).count, 0);
             }
         }
     }
