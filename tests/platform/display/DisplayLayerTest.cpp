@@ -26,6 +26,17 @@ PixelSurface Make(int w, int h, uint16_t fill)
     return s;
 }
 
+// A window on screen, its first events taken in.
+std::unique_ptr<SdlWindowTarget> ShownWindow(int w, int h, std::string* error)
+{
+    auto target = SdlWindowTarget::Create("Zoranth", w, h, true, error);
+    if (target) {
+        target->Show(true);
+        SDL_PumpEvents();
+    }
+    return target;
+}
+
 } // namespace
 
 TEST(PixelColour, ConversionsOfKnownColours)
@@ -199,10 +210,8 @@ TEST(SdlWindowTarget, TheSamePictureIsShownOnceUntilTheWindowMayHaveLostIt)
 {
     ManualClock clock(5000); // no refresh falls due meanwhile
     std::string error;
-    auto target = SdlWindowTarget::Create("Zoranth", 320, 200, true, &error);
+    auto target = ShownWindow(320, 200, &error);
     ASSERT_TRUE(target) << error;
-    target->Show(true);
-    SDL_PumpEvents();
     PixelSurface frame = Make(320, 200, 0x001F);
     ASSERT_TRUE(target->Present(frame, &error)) << error;
     EXPECT_TRUE(target->Present(frame, &error));
@@ -241,10 +250,8 @@ TEST(SdlWindowTarget, AnUnchangedPictureIsSentAgainAfterTheRefreshInterval)
 {
     ManualClock clock(5000);
     std::string error;
-    auto target = SdlWindowTarget::Create("Zoranth", 64, 48, true, &error);
+    auto target = ShownWindow(64, 48, &error);
     ASSERT_TRUE(target) << error;
-    target->Show(true);
-    SDL_PumpEvents();
     const PixelSurface frame = Make(64, 48, 0x07E0);
     ASSERT_TRUE(target->Present(frame, &error)) << error;
     const uint32_t steps[] = {34, SdlWindowTarget::kRefreshInterval - 34, 1, 34};
@@ -263,10 +270,8 @@ TEST(SdlWindowTarget, WhileABoxIsOpenTheLostPictureIsShownAgainAndInputDropped)
 {
     ManualClock clock(5000);
     std::string error;
-    auto target = SdlWindowTarget::Create("Zoranth", 64, 48, true, &error);
+    auto target = ShownWindow(64, 48, &error);
     ASSERT_TRUE(target) << error;
-    target->Show(true);
-    SDL_PumpEvents();
     target->KeepShownWhileBlocked(); // nothing shown yet: nothing to show again
     EXPECT_EQ(target->ShownCount(), 0);
     ASSERT_TRUE(target->Present(Make(64, 48, 0x07E0), &error)) << error;
