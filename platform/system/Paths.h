@@ -58,7 +58,8 @@ std::string StoredFileName(const std::string& name);
 std::string FileNameOfStored(const std::string& stored);
 
 // fopen with ResolvePathCase applied to the path for read modes; write modes reuse an existing
-// file of the same name in other case, else create the name as given.
+// file of the same name in other case, else create the name as given. A read mode opens plain files only: a folder
+// (EISDIR), a pipe or a device (EINVAL) gives null at once, where a pipe would wait for a writer.
 FILE* OpenFile(const std::string& path, const char* mode);
 
 // The current working folder, without a trailing '/'.

@@ -106,6 +106,9 @@ std::vector<std::string> COstrelDocument::LoadUnitTables()
 
 bool COstrelDocument::ReadUnitTable(const std::string& path, std::vector<std::string>* table)
 {
+    // A plain file only: a pipe in its place would hold the start until another program wrote to it.
+    if (!platform::FileExists(path))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
