@@ -127,9 +127,21 @@ void PrepareFileDialog(QFileDialog& dialog, const FileChoice& choice)
         dialog.setWindowTitle(ToQString(choice.title));
 }
 
+// The file or folder at `path` under its own name, found in any letter case as the game finds files; empty when
+// there is none.
+std::string ExistingInAnyCase(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return path;
+    const std::string there = platform::ResolvePathCase(path);
+    return there != path && std::filesystem::exists(there, ec) ? there : std::string();
+}
+
 // An open dialog that takes a name typed without the default extension as the file with it: Qt's own default
 // suffix goes only to a name without a dot ("a.b" stayed "a.b"). A name whose file with the extension is missing
-// while the name as typed is there (a file of another kind, chosen under "All Files") is taken as it is.
+// while the name as typed is there (a file of another kind, chosen under "All Files") is taken as it is. A name
+// typed in other letter case ("millbrook") opens the file there under its own name ("Millbrook.zri").
 class COpenFileDialog : public QFileDialog {
 public:
     COpenFileDialog(QWidget* parent, std::string defaultExt) : QFileDialog(parent), m_strExt(std::move(defaultExt)) {}
@@ -137,13 +149,21 @@ public:
     void accept() override
     {
         const QStringList files = selectedFiles();
-        if (files.size() == 1 && !m_strExt.empty()) {
+        if (files.size() == 1) {
             const std::string typed = ToPath(files.first());
-            const std::string extended = WithDefaultExtension(typed, m_strExt);
-            std::error_code ec;
-            if (extended != typed && !std::filesystem::is_directory(typed, ec) &&
-                (std::filesystem::exists(extended, ec) || !std::filesystem::exists(typed, ec)))
-                selectFile(FromPath(extended));
+            std::string chosen = typed;
+            const std::string asTyped = ExistingInAnyCase(typed);
+            if (!m_strExt.empty()) {
+                const std::string extended = WithDefaultExtension(typed, m_strExt);
+                std::error_code ec;
+                if (extended != typed && !std::filesystem::is_directory(asTyped, ec) &&
+                    (!ExistingInAnyCase(extended).empty() || asTyped.empty()))
+                    chosen = extended;
+            }
+            if (const std::string there = ExistingInAnyCase(chosen); !there.empty())
+                chosen = there;
+            if (chosen != typed)
+                selectFile(FromPath(chosen));
         }
         QFileDialog::accept();
     }

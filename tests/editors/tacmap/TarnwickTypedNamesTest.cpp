@@ -98,4 +98,17 @@ TEST_F(TarnwickTypedNames, APipeGivenAsAScenarioIsRefusedAtOnce)
     EXPECT_TRUE(app->Model().IsModified());
 }
 
+// "millbrook" typed into Open beside "Millbrook.zri" opens that scenario under its own name, as the game finds it; Qt's
+// dialog said the file was not found.
+TEST_F(TarnwickTypedNames, OpenFindsAScenarioTypedInOtherLetterCase)
+{
+    Start("typed_open_case");
+    m_real.emplace();
+    CModalAnswers answers;
+    answers.Then([](QDialog& d) { TypeFileName(d, "millbrook"); });
+    ASSERT_TRUE(Trigger(frame->FileMenu(), "&Open"));
+    EXPECT_EQ(Caption(), "Millbrook - Tarnwick");
+    EXPECT_EQ(app->Model().GetPathName(), (folder / "Millbrook.zri").string());
+}
+
 } // namespace
