@@ -219,6 +219,17 @@ FILE* OpenFile(const std::string& path, const char* mode)
     return std::fopen(target.c_str(), mode);
 }
 
+FILE* OpenFileOrPipe(const std::string& path, const char* mode)
+{
+    return std::fopen(ResolveWritePath(path).c_str(), mode);
+}
+
+bool IsSpecialFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(ResolvePathCase(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 std::string CurrentFolder()
 {
     std::error_code ec;

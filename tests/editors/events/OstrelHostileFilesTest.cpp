@@ -26,7 +26,7 @@ TEST(OstrelModelHostileFiles, APipeGivenAsAnEventsFileIsRefusedAtOnce)
         SCOPED_TRACE(import ? "import" : "open");
         COstrelError failure;
         EXPECT_FALSE(doc.Load(folder + "/Trap.zre", import, &failure));
-        EXPECT_EQ(failure.text, "Failed to open file:\n" + folder + "/Trap.zre\n\nThe file cannot be opened.");
+        EXPECT_EQ(failure.text, "Failed to open file:\n" + folder + "/Trap.zre\n\nIt is not a file.");
     }
     EXPECT_FALSE(pipe.Released());
     EXPECT_EQ(doc.GetPath(), folder + "/Millbrook.zre");
