@@ -18,8 +18,9 @@ TEST(EditorUiOpenNames, ANameTypedInOtherLetterCaseOpensTheFileThere)
     const fs::path dir = fs::absolute("fx_EditorUiOpenNames");
     fs::remove_all(dir);
     fs::create_directories(dir / "Maps");
-    for (const char* file : {"Millbrook.zri", "Hafen \xC3\x9C"
-                                              "bung.zri",
+    for (const char* file : {"Millbrook.zri",
+                             "Hafen \xC3\x9C"
+                             "bung.zri",
                              "Maps/Quay.bmp", "Notes.TXT"})
         std::ofstream(dir / file) << "x";
     const struct {

@@ -26,9 +26,9 @@ TEST(EditorUiSaveNames, BlanksAroundTheNameAndBeforeTheExtensionGo)
         {"/d/ Millbrook.ZRI ", "/d/Millbrook.ZRI"},
         {"/d/\xC2\xA0Z\xC3\xBCrich\xC2\xA0", "/d/Z\xC3\xBCrich"}, // no-break spaces
         {"/d/Brand Hauptstr. ", "/d/Brand Hauptstr."},
-        {"/d/a b c", "/d/a b c"},               // blanks inside stay
+        {"/d/a b c", "/d/a b c"},                 // blanks inside stay
         {"/my folder /Quay", "/my folder /Quay"}, // the folder is as chosen
-        {"/d/   ", "/d/   "},                   // blanks alone stay, for the caller to refuse or take
+        {"/d/   ", "/d/   "},                     // blanks alone stay, for the caller to refuse or take
         {"/d/  .zri", "/d/  .zri"},
     };
     for (const Case& c : cases)
