@@ -23,11 +23,13 @@ public:
             std::unique_lock<std::mutex> lock(m_mutex);
             while (!m_bDone) {
                 if (m_wake.wait_for(lock, std::chrono::seconds(30)) == std::cv_status::timeout && !m_bDone) {
-                    // Whoever still waits to read gets a writer that closes at once: an empty read ends the wait.
-                    m_bReleased = true;
+                    // A reader still waiting gets a writer that closes at once: an empty read ends the wait. The
+                    // open succeeds only when a reader has the pipe open, so no reader is never taken for one.
                     const int fd = ::open(m_strPath.c_str(), O_WRONLY | O_NONBLOCK);
-                    if (fd >= 0)
+                    if (fd >= 0) {
+                        m_bReleased = true;
                         ::close(fd);
+                    }
                 }
             }
         });
