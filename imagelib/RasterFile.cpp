@@ -1,6 +1,8 @@
 // The image library's FILE* and memory streams.
 #include "imagelib/RasterFile.h"
 
+#include "platform/system/Paths.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -41,7 +43,8 @@ bool CRasterIOFile::Open(const char* name, const char* mode)
 {
     if (m_fp || !name || !mode)
         return false;
-    m_fp = std::fopen(name, mode);
+    // A file read is a plain file (a pipe would wait for a writer); one written is made as named.
+    m_fp = mode[0] == 'r' ? platform::OpenFile(name, mode) : std::fopen(name, mode);
     if (!m_fp)
         return false;
     m_bCloseFile = true;

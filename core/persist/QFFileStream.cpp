@@ -88,7 +88,8 @@ bool QFFileStream::DoOpen()
 {
     if (m_path.empty() || m_file)
         return false;
-    m_file = platform::OpenFile(m_path, ModeText(m_type, m_mode).c_str());
+    // A document may come through a pipe; the readers of files a user names refuse one first.
+    m_file = platform::OpenFileOrPipe(m_path, ModeText(m_type, m_mode).c_str());
     m_writeFailed = false;
     return m_file != nullptr;
 }

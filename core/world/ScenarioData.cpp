@@ -4,6 +4,7 @@
 #include "core/events/EventsPersist.h"
 #include "core/events/ZREventsData.h"
 #include "core/persist/QFFileStream.h"
+#include "platform/system/Paths.h"
 
 #include <algorithm>
 
@@ -144,7 +145,8 @@ void CScenarioData::SetTitle(const char* text)
 bool CScenarioData::ImportEvents(const std::string& path)
 {
     QFFileStream stream;
-    if (!stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead))
+    // A pipe would hold the read until another program wrote to it.
+    if (platform::IsSpecialFile(path) || !stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead))
         return false;
     QFArchive archive;
     archive.BeginDocument(QFArchive::kLoading, &stream, QFArchive::kBinary);

@@ -162,7 +162,8 @@ bool LoadScenarioForGame(CGame& game)
     {
         const std::string path = platform::ResolvePathCase(platform::JoinPath(base, names.strScenario));
         QFFileStream stream;
-        if (!stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead))
+        // A pipe would hold the load until another program wrote to it.
+        if (platform::IsSpecialFile(path) || !stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead))
             return Fail("Failed to open file: " + path);
         QFArchive archive;
         archive.BeginDocument(QFArchive::kLoading, &stream, QFArchive::kBinary);
@@ -192,7 +193,7 @@ bool LoadScenarioForGame(CGame& game)
     {
         const std::string path = platform::ResolvePathCase(platform::JoinPath(base, names.strAreaMap));
         QFFileStream stream;
-        if (!stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead)) {
+        if (platform::IsSpecialFile(path) || !stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead)) {
             game.ReleaseScenario();
             return Fail("Failed to open file: " + path);
         }

@@ -4,8 +4,13 @@
 #include "platform/system/CodePage.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -187,9 +192,48 @@ std::string FileNameOfStored(const std::string& stored)
     return stored;
 }
 
+namespace {
+
+// Opens a file for reading only when it is a plain file: a pipe would hold the open, and every read after it, until
+// another program writes to it, and a folder or a device holds no file's bytes. The open itself does not wait.
+FILE* OpenPlainFileToRead(const std::string& path, const char* mode)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    FILE* file = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, mode);
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+} // namespace
+
 FILE* OpenFile(const std::string& path, const char* mode)
 {
+    const std::string target = ResolveWritePath(path);
+    if (mode && mode[0] == 'r' && !std::strchr(mode, '+'))
+        return OpenPlainFileToRead(target, mode);
+    return std::fopen(target.c_str(), mode);
+}
+
+FILE* OpenFileOrPipe(const std::string& path, const char* mode)
+{
     return std::fopen(ResolveWritePath(path).c_str(), mode);
+}
+
+bool IsSpecialFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(ResolvePathCase(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 std::string CurrentFolder()

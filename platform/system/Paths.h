@@ -61,8 +61,14 @@ std::string FileNameOfStored(const std::string& stored);
 std::string BaseName(const std::string& path);
 
 // fopen with ResolvePathCase applied to the path for read modes; write modes reuse an existing
-// file of the same name in other case, else create the name as given.
+// file of the same name in other case, else create the name as given. A read mode opens plain files only: a folder
+// (EISDIR), a pipe or a device (EINVAL) gives null at once, where a pipe would wait for a writer.
 FILE* OpenFile(const std::string& path, const char* mode);
+// OpenFile for a stream that may come through a pipe: a read mode opens whatever is there, and on a pipe waits for
+// its writer. A reader of a file a user names refuses IsSpecialFile first.
+FILE* OpenFileOrPipe(const std::string& path, const char* mode);
+// Whether `path` (any letter case, a link followed) is a pipe, a device or a socket: neither a plain file nor a folder.
+bool IsSpecialFile(const std::string& path);
 
 // The current working folder, without a trailing '/'.
 std::string CurrentFolder();

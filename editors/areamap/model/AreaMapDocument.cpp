@@ -256,7 +256,8 @@ std::unique_ptr<CAreaMapData> LoadAreaMap(const std::string& path, const std::st
         return nullptr;
     };
     QFFileStream stream;
-    if (!stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead))
+    // A pipe would hold the read until another program wrote to it.
+    if (platform::IsSpecialFile(path) || !stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead))
         return fail("The file cannot be read.");
     UseWorldContext(dataFolder, display);
     QFArchive archive;

@@ -59,6 +59,29 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A name without the blanks of the game's text around it: spaces and no-break spaces (UTF-8 in a path).
+std::string TrimBlanks(std::string s)
+{
+    const std::string noBreak = "\xC2\xA0";
+    for (;;) {
+        if (!s.empty() && s.front() == ' ')
+            s.erase(0, 1);
+        else if (s.compare(0, noBreak.size(), noBreak) == 0)
+            s.erase(0, noBreak.size());
+        else
+            break;
+    }
+    for (;;) {
+        if (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        else if (s.size() >= noBreak.size() && s.compare(s.size() - noBreak.size(), noBreak.size(), noBreak) == 0)
+            s.resize(s.size() - noBreak.size());
+        else
+            break;
+    }
+    return s;
+}
+
 QString FromPath(const std::string& path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path));
@@ -104,9 +127,21 @@ void PrepareFileDialog(QFileDialog& dialog, const FileChoice& choice)
         dialog.setWindowTitle(ToQString(choice.title));
 }
 
+// The file or folder at `path` under its own name, found in any letter case as the game finds files; empty when
+// there is none.
+std::string ExistingInAnyCase(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return path;
+    const std::string there = platform::ResolvePathCase(path);
+    return there != path && std::filesystem::exists(there, ec) ? there : std::string();
+}
+
 // An open dialog that takes a name typed without the default extension as the file with it: Qt's own default
 // suffix goes only to a name without a dot ("a.b" stayed "a.b"). A name whose file with the extension is missing
-// while the name as typed is there (a file of another kind, chosen under "All Files") is taken as it is.
+// while the name as typed is there (a file of another kind, chosen under "All Files") is taken as it is. A name
+// typed in other letter case ("millbrook") opens the file there under its own name ("Millbrook.zri").
 class COpenFileDialog : public QFileDialog {
 public:
     COpenFileDialog(QWidget* parent, std::string defaultExt) : QFileDialog(parent), m_strExt(std::move(defaultExt)) {}
@@ -114,13 +149,21 @@ public:
     void accept() override
     {
         const QStringList files = selectedFiles();
-        if (files.size() == 1 && !m_strExt.empty()) {
+        if (files.size() == 1) {
             const std::string typed = ToPath(files.first());
-            const std::string extended = WithDefaultExtension(typed, m_strExt);
-            std::error_code ec;
-            if (extended != typed && !std::filesystem::is_directory(typed, ec) &&
-                (std::filesystem::exists(extended, ec) || !std::filesystem::exists(typed, ec)))
-                selectFile(FromPath(extended));
+            std::string chosen = typed;
+            const std::string asTyped = ExistingInAnyCase(typed);
+            if (!m_strExt.empty()) {
+                const std::string extended = WithDefaultExtension(typed, m_strExt);
+                std::error_code ec;
+                if (extended != typed && !std::filesystem::is_directory(asTyped, ec) &&
+                    (!ExistingInAnyCase(extended).empty() || asTyped.empty()))
+                    chosen = extended;
+            }
+            if (const std::string there = ExistingInAnyCase(chosen); !there.empty())
+                chosen = there;
+            if (chosen != typed)
+                selectFile(FromPath(chosen));
         }
         QFileDialog::accept();
     }
@@ -206,6 +249,22 @@ bool MatchesFilter(const std::string& fileName, const FileFilter& filter)
     return false;
 }
 
+std::string WithoutBlanksAround(const std::string& path, const std::string& defaultExt)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = TrimBlanks(FileNameOf(path));
+    std::string ending;
+    const std::string extension = "." + Lower(defaultExt);
+    if (!defaultExt.empty() && name.size() >= extension.size() &&
+        Lower(name.substr(name.size() - extension.size())) == extension) {
+        ending = name.substr(name.size() - extension.size());
+        name = TrimBlanks(name.substr(0, name.size() - extension.size()));
+    }
+    // A name of blanks alone stays as typed, for the caller to judge.
+    return name.empty() ? path : folder + name + ending;
+}
+
 std::string WithDefaultExtension(const std::string& path, const std::string& defaultExt)
 {
     // A dot elsewhere is part of the name ("Brand Hauptstr.", "a.b"): only the extension itself, in any letter case,
@@ -237,7 +296,9 @@ bool CPromptService::SaveFile(const FileChoice& choice, std::string* path)
         std::string chosen;
         if (!ChooseSaveName(choice, &chosen) || chosen.empty())
             return false;
-        chosen = WithDefaultExtension(chosen, choice.defaultExt);
+        // Blanks around a typed name are no part of it: " Millbrook" would be a second scenario beside "Millbrook",
+        // shown alike in the game's lists.
+        chosen = WithDefaultExtension(WithoutBlanksAround(chosen, choice.defaultExt), choice.defaultExt);
         // Asked of the file the write would really replace: its name may differ in letter case.
         const std::string existing = platform::ExistingWriteTarget(chosen);
         std::error_code ec;

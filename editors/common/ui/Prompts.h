@@ -39,6 +39,9 @@ struct FileChoice {
 std::vector<FileFilter> ParseFileFilter(const std::string& filter);
 // True when the file name (without folder) matches one of the patterns, letter case ignored.
 bool MatchesFilter(const std::string& fileName, const FileFilter& filter);
+// The chosen name without the blanks (spaces, no-break spaces) around its file name and, when it ends in the default
+// extension, around the name before it; a name of blanks alone is kept as it is.
+std::string WithoutBlanksAround(const std::string& path, const std::string& defaultExt);
 // The chosen name with the default extension added when its file name does not end in it (any letter case).
 std::string WithDefaultExtension(const std::string& path, const std::string& defaultExt);
 // The folder and file-name parts of a choice's initial name (separators normalised to '/').
@@ -57,9 +60,10 @@ public:
     virtual bool ChooseFolder(const std::string& title, const std::string& startFolder, QWidget* parent,
                               std::string* folder) = 0;
 
-    // A file to write: the name chosen need not exist; the default extension is added to a name not ending in it, and
-    // an existing file is only taken after "Yes" to the replace question (No chooses again), and then under its own
-    // name, which may differ from the one typed in letter case. False when cancelled.
+    // A file to write: the name chosen need not exist; blanks around it are dropped (WithoutBlanksAround), the
+    // default extension is added to a name not ending in it, and an existing file is only taken after "Yes" to the
+    // replace question (No chooses again), and then under its own name, which may differ from the one typed in
+    // letter case. False when cancelled.
     bool SaveFile(const FileChoice& choice, std::string* path);
 
 protected:

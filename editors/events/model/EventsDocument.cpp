@@ -106,6 +106,9 @@ std::vector<std::string> COstrelDocument::LoadUnitTables()
 
 bool COstrelDocument::ReadUnitTable(const std::string& path, std::vector<std::string>* table)
 {
+    // A plain file only: a pipe in its place would hold the start until another program wrote to it.
+    if (!platform::FileExists(path))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -169,6 +172,9 @@ bool COstrelDocument::Load(const std::string& path, bool import, COstrelError* e
     std::error_code ec;
     if (fs::is_directory(path, ec))
         return fail("It is a folder.");
+    // A pipe would hold the read until another program wrote to it.
+    if (platform::IsSpecialFile(path))
+        return fail("It is not a file.");
     QFFileStream stream;
     if (!stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead))
         return fail("The file cannot be opened.");

@@ -35,7 +35,8 @@ ScenarioObjects& ScenarioObjects::operator=(ScenarioObjects&&) noexcept = defaul
 bool ReadScenarioObjects(const std::string& path, ScenarioObjects* out, std::string* reason)
 {
     QFFileStream stream;
-    if (!stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead)) {
+    // A pipe would hold the read until another program wrote to it.
+    if (platform::IsSpecialFile(path) || !stream.Open(path, QFFileStream::kBinary, QFFileStream::kRead)) {
         *reason = "cannot open the file";
         return false;
     }
