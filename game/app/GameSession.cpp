@@ -230,9 +230,7 @@ void CGame::AnswerRequest(int kind, int32_t sender)
     if (!m_pSession || !m_pSession->IsHost())
         return;
     if (kind == 8) {
-        const std::string normal = platform::NormalizeSeparators(m_strScenarioName);
-        const size_t slash = normal.rfind('/');
-        const std::string file = slash == std::string::npos ? normal : normal.substr(slash + 1);
+        const std::string file = platform::BaseName(platform::NormalizeSeparators(m_strScenarioName));
         const bool saved = (m_uMode & kModeFromSave) != 0;
         // The names travel as the game's text; each side's file names are its own system's.
         m_pSession->SendScenarioNames(sender, platform::ShownFileName(file), !saved,

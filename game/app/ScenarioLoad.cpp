@@ -82,9 +82,7 @@ bool DeriveScenarioNames(const std::string& scenario, CScenarioNames& names)
     names.strStem = scenario.substr(0, scenario.size() - 4);
     names.strAreaMap = scenario.substr(0, scenario.size() - 1) + "a";
     names.strAgencyCsv = names.strStem + ".csv";
-    const std::string normal = platform::NormalizeSeparators(scenario);
-    const size_t slash = normal.rfind('/');
-    names.strFileName = slash == std::string::npos ? normal : normal.substr(slash + 1);
+    names.strFileName = platform::BaseName(platform::NormalizeSeparators(scenario));
     return true;
 }
 
