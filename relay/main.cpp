@@ -5,8 +5,8 @@
 
 int main()
 {
-    // Ctrl+C and SIGTERM end the loop, so the writer's last try puts the newest position in the file; the program
-    // then ends by the signal, as it did when the signal killed it.
+    // Ctrl+C, SIGTERM and a closed terminal (SIGHUP) end the loop, so the writer's last try puts the newest position in
+    // the file; the program then ends by the signal, as it did when the signal killed it.
     platform::CStopSignals signals;
     CRelayOptions options;
     options.stopHandle = signals.Handle();
