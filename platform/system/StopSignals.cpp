@@ -21,7 +21,7 @@ struct StopSignalSlot {
     bool installed;
     struct sigaction previous;
 };
-StopSignalSlot g_stopSlots[] = {{SIGINT, false, {}}, {SIGTERM, false, {}}, {SIGHUP, false, {}}};
+StopSignalSlot g_stopSlots[] = {{SIGINT, false, {}}, {SIGTERM, false, {}}, {SIGHUP, false, {}}, {SIGPIPE, false, {}}};
 
 void SetStopDisposition(int signal, void (*handler)(int))
 {
@@ -37,7 +37,7 @@ void OnStopSignal(int signal)
     const int saved = errno;
     int none = 0;
     if (g_stopCaught.compare_exchange_strong(none, signal)) {
-        // A second Ctrl+C or kill ends a program whose last work hangs; hang-ups go on coming.
+        // A second Ctrl+C or kill ends a program whose last work hangs; hang-ups and broken pipes go on coming.
         for (const StopSignalSlot& slot : g_stopSlots)
             if (slot.installed && (slot.signal == SIGINT || slot.signal == SIGTERM))
                 SetStopDisposition(slot.signal, SIG_DFL);
@@ -59,7 +59,7 @@ bool TakesDefault(int signal, struct sigaction* current)
 
 } // namespace
 
-CStopSignals::CStopSignals()
+CStopSignals::CStopSignals(EBrokenPipe brokenPipe)
 {
     g_stopCaught = 0;
     if (::pipe2(g_stopWake, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -73,7 +73,8 @@ CStopSignals::CStopSignals()
     action.sa_flags = SA_RESTART;
     for (StopSignalSlot& slot : g_stopSlots) {
         // Marked first: a signal that comes at once finds it so.
-        slot.installed = TakesDefault(slot.signal, &slot.previous);
+        slot.installed =
+            (slot.signal != SIGPIPE || brokenPipe == EBrokenPipe::Stops) && TakesDefault(slot.signal, &slot.previous);
         if (slot.installed && sigaction(slot.signal, &action, nullptr) != 0)
             slot.installed = false;
     }

@@ -4,6 +4,12 @@
 
 namespace platform {
 
+// What a write to a pipe whose reader has gone (SIGPIPE) does while the signals are caught.
+enum class EBrokenPipe {
+    Ends,  // the default: the program ends at once
+    Stops, // a stop as the others (a console program whose output was piped into one that has ended)
+};
+
 // While it lives, SIGINT, SIGTERM and SIGHUP no longer end the process at once. The first stop signal turns
 // StopSignalled() true and Handle() readable, so a loop that waits on it wakes at once; SIGINT and SIGTERM then go
 // back to their default action, so that a second Ctrl+C or kill ends a program whose last work hangs, while SIGHUP
@@ -13,7 +19,7 @@ namespace platform {
 // in a process.
 class CStopSignals {
 public:
-    CStopSignals();
+    explicit CStopSignals(EBrokenPipe brokenPipe = EBrokenPipe::Ends);
     // Puts back the handling that was there before and forgets the stop.
     ~CStopSignals();
     CStopSignals(const CStopSignals&) = delete;

@@ -1,5 +1,5 @@
-// The real Pelmora program stopped by a signal or its terminal hanging up while its writes fail: the file ends on the
-// last position, and the program by the signal; a signal ignored at its start is left so.
+// The real Pelmora program stopped by a signal, its terminal hanging up or its console's reader gone, while its writes
+// fail: the file ends on the last position, and the program by the signal; a signal ignored at its start is left so.
 #include "RelayFixture.h"
 
 #include "platform/net/PrivateNetwork.h"
@@ -134,7 +134,7 @@ public:
         ::kill(m_pid, signal);
         return WaitForEnd();
     }
-    // Closes the reading end of the console: a terminal hangs up.
+    // Closes the reading end of the console: a pipe's reader has gone, a terminal hangs up.
     void CloseConsole()
     {
         if (m_nOut >= 0)
@@ -302,5 +302,21 @@ TEST_F(RelayProcess, ASignalIgnoredAtTheStartLeavesItRunning)
         const int status = relay.Stop(SIGTERM);
         EXPECT_TRUE(EndedBy(status, SIGTERM)) << "wait status " << status;
         EXPECT_EQ(ReadFileText(run.Out()), "3.000000,3.000000") << relay.Console();
+    });
+}
+
+TEST_F(RelayProcess, AConsoleWhoseReaderHasGoneStopsItOnTheLastPosition)
+{
+    // Its console piped into a program that has ended (one a Ctrl+C ended with it, say): the relay's next line stops
+    // it as a stop signal does, rather than kill it before its last write.
+    RUN_IN_PRIVATE_NETWORK([&] {
+        CRelayRun run(Folder(), {});
+        CPelmora& relay = run.Relay();
+        ASSERT_TRUE(run.Started()) << relay.Console();
+        relay.CloseConsole();
+        const int status = relay.WaitForEnd([&] { run.Send(3.0f, 3.0f); });
+        EXPECT_TRUE(EndedBy(status, SIGPIPE)) << "wait status " << status;
+        EXPECT_EQ(ReadFileText(run.Out()), "3.000000,3.000000");
+        run.ExpectNoTemporary();
     });
 }

@@ -67,13 +67,18 @@ TEST(StopSignals, TheFirstSignalWakesAndTheEndIsTheSignals)
 {
     const struct {
         int signal;
+        platform::EBrokenPipe brokenPipe;
         bool caught;
-    } cases[] = {{SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}, {SIGPIPE, false}};
+    } cases[] = {{SIGTERM, platform::EBrokenPipe::Ends, true},
+                 {SIGINT, platform::EBrokenPipe::Ends, true},
+                 {SIGHUP, platform::EBrokenPipe::Ends, true},
+                 {SIGPIPE, platform::EBrokenPipe::Stops, true},
+                 {SIGPIPE, platform::EBrokenPipe::Ends, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(strsignal(c.signal));
         const ChildEnd end = InChild([&c] {
             StartDefault(c.signal);
-            platform::CStopSignals signals;
+            platform::CStopSignals signals(c.brokenPipe);
             if (signals.Handle() < 0 || Readable(signals.Handle()) || signals.Caught() != 0 ||
                 platform::StopSignalled())
                 ::_exit(2);
@@ -92,23 +97,21 @@ TEST(StopSignals, TheFirstSignalWakesAndTheEndIsTheSignals)
 TEST(StopSignals, ASecondCtrlCOrKillEndsAtOnceAndAHangUpAgainDoesNot)
 {
     // A last write that hangs must not keep the program from a second Ctrl+C; a closed terminal signals its programs
-    // more than once (the shell, then the system).
+    // more than once (the shell, then the system), and a console whose reader has gone fails every line after.
     const struct {
         int first;
         int second;
         bool goesOn;
         int endsBy;
-    } cases[] = {{SIGTERM, SIGINT, false, SIGINT},
-                 {SIGINT, SIGINT, false, SIGINT},
-                 {SIGHUP, SIGTERM, false, SIGTERM},
-                 {SIGHUP, SIGHUP, true, SIGHUP},
-                 {SIGINT, SIGHUP, true, SIGINT}};
+    } cases[] = {{SIGTERM, SIGINT, false, SIGINT}, {SIGINT, SIGINT, false, SIGINT}, {SIGHUP, SIGTERM, false, SIGTERM},
+                 {SIGHUP, SIGHUP, true, SIGHUP},   {SIGINT, SIGHUP, true, SIGINT},  {SIGINT, SIGPIPE, true, SIGINT},
+                 {SIGPIPE, SIGPIPE, true, SIGPIPE}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
         const ChildEnd end = InChild([&c] {
-            for (int s : {SIGINT, SIGTERM, SIGHUP})
+            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
                 StartDefault(s);
-            platform::CStopSignals signals;
+            platform::CStopSignals signals(platform::EBrokenPipe::Stops);
             std::raise(c.first);
             std::raise(c.second);
             Reached("went on;");
@@ -124,14 +127,14 @@ TEST(StopSignals, ASignalIgnoredAtTheStartStaysIgnored)
 {
     // A program started in the background of a script finds SIGINT ignored, one under nohup SIGHUP: the Ctrl+C meant
     // for the program in the foreground, or the terminal closing, is not for it.
-    for (int signal : {SIGINT, SIGHUP, SIGTERM}) {
+    for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGPIPE}) {
         SCOPED_TRACE(strsignal(signal));
         const ChildEnd end = InChild([signal] {
             std::signal(signal, SIG_IGN);
             const int other = signal == SIGTERM ? SIGINT : SIGTERM;
             StartDefault(other);
             {
-                platform::CStopSignals signals;
+                platform::CStopSignals signals(platform::EBrokenPipe::Stops);
                 std::raise(signal);
                 if (signals.Caught() != 0 || platform::StopSignalled() || Readable(signals.Handle()))
                     ::_exit(2);
