@@ -3,5 +3,5 @@
 
 int main()
 {
-    return RunGame(CEntryOptions{});
+    return GameMain(CEntryOptions{});
 }

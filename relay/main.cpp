@@ -5,9 +5,10 @@
 
 int main()
 {
-    // Ctrl+C and SIGTERM end the loop, so the writer's last try puts the newest position in the file; the program
-    // then ends by the signal, as it did when the signal killed it.
-    platform::CStopSignals signals;
+    // Ctrl+C, SIGTERM, a closed terminal (SIGHUP) and a console piped into a program that has ended (SIGPIPE) end the
+    // loop, so the writer's last try puts the newest position in the file; the program then ends by the signal, as
+    // it did when the signal killed it.
+    platform::CStopSignals signals(platform::EBrokenPipe::Stops);
     CRelayOptions options;
     options.stopHandle = signals.Handle();
     const int code = PelmoraMain(platform::CurrentFolder(), options);

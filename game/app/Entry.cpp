@@ -5,7 +5,7 @@
 #include "platform/display/SdlMessageBox.h"
 #include "platform/display/SdlWindowTarget.h"
 #include "platform/system/MessageBox.h"
-#include "platform/system/StopSignal.h"
+#include "platform/system/StopSignals.h"
 #include "platform/window/EventPump.h"
 
 #include <cstdlib>
@@ -57,8 +57,6 @@ int32_t MainWindowProc(CGame& game, EventPump& pump, const WindowMessage& msg)
 
 int RunGame(const CEntryOptions& options)
 {
-    // SIGTERM and SIGINT end the program from wherever it waits, a message box too (before SDL puts in its own).
-    CatchStopSignals();
     SeedSimRandom(static_cast<uint32_t>(std::time(nullptr)));
     auto frameTimer = std::make_unique<CTimer>();
     auto game = std::make_unique<CGame>(options.game);
@@ -145,4 +143,14 @@ int RunGame(const CEntryOptions& options)
     if (boxes)
         SetMessageBoxBackend(nullptr);
     return 0;
+}
+
+int GameMain(const CEntryOptions& options)
+{
+    // Before SDL starts, which puts in its own handlers where it finds the default ones.
+    CStopSignals stops;
+    const int code = RunGame(options);
+    // The game has quit as from its window; a shell sees the signal that stopped it (it saw 0 after SIGTERM).
+    stops.EndAsCaught();
+    return code;
 }

@@ -22,8 +22,12 @@ struct CEntryOptions {
 };
 
 // Runs the game from start-up to quit and returns the exit code (0 on a normal quit, and when the window
-// cannot be created).
+// cannot be created). A stop signal caught meanwhile (StopSignals.h) closes the window, and a message box open.
 int RunGame(const CEntryOptions& options);
+
+// The game program: RunGame with the stop signals caught (SIGINT, SIGTERM, SIGHUP each quit the game as closing its
+// window does), then the end by the signal that stopped it, as the shell expects; else RunGame's exit code.
+int GameMain(const CEntryOptions& options);
 
 // Routes one window message to the game; the pump receives the messages the routing posts (close, quit).
 int32_t MainWindowProc(CGame& game, platform::EventPump& pump, const platform::WindowMessage& message);

@@ -1,7 +1,7 @@
 // Message boxes and debugger output with a recorded history.
 #include "platform/system/MessageBox.h"
 
-#include "platform/system/StopSignal.h"
+#include "platform/system/StopSignals.h"
 
 #include <cstdio>
 #include <mutex>

@@ -4,7 +4,7 @@
 
 #include "platform/system/Clock.h"
 #include "platform/system/CodePage.h"
-#include "platform/system/StopSignal.h"
+#include "platform/system/StopSignals.h"
 #include "platform/window/XErrorGuard.h"
 
 #include <SDL.h>
@@ -210,9 +210,8 @@ void EventPump::Translate(const SDL_Event& event)
 
 bool EventPump::PeekMessage(WindowMessage& out)
 {
-    const unsigned stops = StopSignalCount();
-    if (stops != m_uStopsSeen) {
-        m_uStopsSeen = stops;
+    if (StopSignalled() && !m_bStopSeen) {
+        m_bStopSeen = true;
         out = {WM_CLOSE, 0, 0};
         return true;
     }
@@ -233,7 +232,7 @@ bool EventPump::PeekMessage(WindowMessage& out)
 
 bool EventPump::WaitMessage(uint32_t timeoutMs)
 {
-    if (!m_qPosted.empty() || !m_qTranslated.empty() || StopSignalCount() != m_uStopsSeen)
+    if (!m_qPosted.empty() || !m_qTranslated.empty() || (StopSignalled() && !m_bStopSeen))
         return true;
     if (timeoutMs == 0)
         return false;

@@ -31,7 +31,7 @@ public:
     EventPump& operator=(const EventPump&) = delete;
 
     // Takes the oldest message, posted ones first, then SDL's; false when none is waiting (never blocks). A stop
-    // signal (StopSignal.h) comes before all as WM_CLOSE, once for each that came since the last look.
+    // signal (StopSignals.h) comes before all as one WM_CLOSE (a terminal that hangs up signals more than once).
     bool PeekMessage(WindowMessage& out);
     // Sleeps until an event comes or `timeoutMs` has passed; true when a message is waiting.
     bool WaitMessage(uint32_t timeoutMs);
@@ -45,7 +45,7 @@ private:
     std::deque<WindowMessage> m_qTranslated;
     uint32_t m_uButtons = 0;
     bool m_bDriverWaits = false; // SDL's event wait sleeps with this video driver
-    unsigned m_uStopsSeen = 0;   // stop signals already turned into WM_CLOSE
+    bool m_bStopSeen = false;    // the stop signal is turned into WM_CLOSE
     std::unique_ptr<XErrorGuard> m_pXErrors;
 };
 

@@ -61,7 +61,7 @@ int RunRelay(CRelayState& state, const RelayReceive& receive, const std::string&
 struct CRelayOptions {
     std::function<bool(CPositionWriter&)> stop; // asked before every pass; empty: run until killed
     int receiveTimeoutMs = 0;                   // 0: receive waits without limit
-    // A descriptor that turns readable when the program is to stop (a caught SIGINT or SIGTERM), -1 for none: the
+    // A descriptor that turns readable when the program is to stop (a caught stop signal), -1 for none: the
     // wait for a datagram wakes on it, and the relay ends as it does when `stop` says so, the file on the newest
     // position printed.
     int stopHandle = -1;

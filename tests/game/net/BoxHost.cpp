@@ -1,6 +1,7 @@
-// zr-box-host: the real game hosting headless (SDL's offscreen driver) with a box that waits as a modal one does (until
-// a stop, as no one answers it), for a test that sends it a stop signal from outside. It prints "box open: <title>"
-// when its box opens, "box closed by the stop" when a stop closes it, and "exit <code>" at the end.
+// zr-box-host: the real game program hosting headless (SDL's offscreen driver) with a box that waits as a modal one
+// does (until a stop, as no one answers it), for a test that sends it a stop signal from outside. It prints "box open:
+// <title>" when its box opens and "box closed by the stop" when a stop closes it; the game then quits and the program
+// ends by the signal, as the game does (without a stop it prints "exit <code>" at the end).
 #include "game/app/Entry.h"
 #include "game/app/Game.h"
 #include "game/app/Modes.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
         key.key.keysym.sym = SDLK_F4;
         SDL_PushEvent(&key);
     };
-    const int code = RunGame(options);
+    const int code = GameMain(options);
     platform::SetMessageBoxBackend(nullptr);
     std::printf("exit %d\n", code);
     return code;

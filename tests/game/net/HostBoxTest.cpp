@@ -3,7 +3,7 @@
 // a stop signal while the box is open ends the program.
 #include "game/app/Entry.h"
 #include "game/screens/lobby/MPlayIF.h"
-#include "platform/system/StopSignal.h"
+#include "platform/system/StopSignals.h"
 #include "tests/game/net/DummyVideo.h"
 #include "tests/game/net/NetGameFixture.h"
 
@@ -63,7 +63,6 @@ protected:
     void TearDown() override
     {
         platform::SetMessageBoxBackend(nullptr);
-        platform::ResetStopSignals();
         NetGameFixture::TearDown();
         std::error_code ec;
         fs::remove_all(m_dir, ec);
@@ -179,11 +178,11 @@ TEST_F(HostBoxTest, AClientJoinsWhileTheHostsBoxIsOpenAndIsNotDropped)
 
 TEST_F(HostBoxTest, AStopSignalWhileTheBoxIsOpenEndsTheProgram)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
-        platform::ResetStopSignals();
         // As a program started from a terminal finds it (one started in the background finds SIGINT ignored).
         std::signal(signal, SIG_DFL);
+        platform::CStopSignals stops;
         m_bHostPressed = false;
         m_box.aTitles.clear();
         m_box.nClosedByStop = 0;

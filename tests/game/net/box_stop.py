@@ -1,5 +1,5 @@
-"""A host whose message box is open (its scenario has no score list) is sent SIGTERM, then SIGINT: each ends it, the
-box closed by the stop, with exit code 0."""
+"""A host whose message box is open (its scenario has no score list) is sent SIGTERM, SIGINT, then SIGHUP: each closes
+the box and quits the game, and the program ends by that signal, as a shell expects."""
 
 import argparse
 import os
@@ -40,7 +40,7 @@ def run(program, data, stop):
     reader.join(10)
     if "box open: Failed to open file" not in lines:
         return f"the score list's box was not the one open: {lines}"
-    if "box closed by the stop" not in lines or "exit 0" not in lines or code != 0:
+    if "box closed by the stop" not in lines or code != -stop:
         return f"ended with {code}, its last lines {lines[-5:]}"
     return None
 
@@ -54,6 +54,7 @@ def main():
     # The program is to find SIGINT as one started from a terminal does: a caught handler here is the default after
     # its exec, where an ignored one (a run in the background) would stay ignored.
     signal.signal(signal.SIGINT, signal.default_int_handler)
+    signal.signal(signal.SIGHUP, signal.SIG_DFL)  # a run under nohup too
     root = tempfile.mkdtemp(prefix="zr-box-stop-")
     failed = False
     try:
@@ -62,7 +63,7 @@ def main():
         os.remove(os.path.join(master, "Millbrook Scores.csv"))
         with open(os.path.join(master, "ZR.ini"), "w") as ini:
             ini.write("Name: Hal\nWindowed 1\nAStarLog 0\nSound 0\nIncidentOrders 0\nHost \nSkipSplash 1\n")
-        for stop in (signal.SIGTERM, signal.SIGINT):
+        for stop in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             data = os.path.join(root, stop.name)
             shutil.copytree(master, data)
             why = run(args.program, data, stop)

@@ -2,7 +2,7 @@
 // served while it waits, and closed by OK's key or by a stop signal.
 #include "platform/display/SdlMessageBox.h"
 #include "platform/system/MessageBox.h"
-#include "platform/system/StopSignal.h"
+#include "platform/system/StopSignals.h"
 #include "support/XDesktop.h"
 
 // Before Xlib, whose None macro GoogleTest's own None would meet.
@@ -70,7 +70,6 @@ protected:
         platform::SetMessageBoxService(nullptr);
         platform::SetMessageBoxBackend(nullptr);
         platform::SetMessageEcho(true);
-        platform::ResetStopSignals();
         if (m_pDisplay)
             XCloseDisplay(m_pDisplay);
         XSetErrorHandler(m_previousHandler);
@@ -130,7 +129,7 @@ protected:
 TEST_F(XMessageBoxTest, ALongTextWrapsWithinTheScreenAndOKsKeyClosesTheBox)
 {
     std::signal(SIGTERM, SIG_DFL);
-    platform::CatchStopSignals();
+    platform::CStopSignals stops;
     XWindowAttributes where{};
     int x = 0, y = 0;
     bool pressed = false;
@@ -157,7 +156,7 @@ TEST_F(XMessageBoxTest, ALongTextWrapsWithinTheScreenAndOKsKeyClosesTheBox)
 TEST_F(XMessageBoxTest, AStopSignalClosesTheShownBox)
 {
     std::signal(SIGTERM, SIG_DFL);
-    platform::CatchStopSignals();
+    platform::CStopSignals stops;
     XWindowAttributes where{};
     int x = 0, y = 0;
     bool shown = false;

@@ -3,7 +3,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
-#include "platform/system/StopSignal.h"
+#include "platform/system/StopSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,6 @@ struct BoxFixture {
         platform::SetMessageBoxService(nullptr);
         platform::SetMessageBoxBackend(nullptr);
         platform::SetMessageEcho(true);
-        platform::ResetStopSignals();
     }
 };
 
@@ -92,13 +91,13 @@ TEST(MessageBox, TheServiceRunsWhileABoxWaitsAndNotAgainFromABoxItOpens)
 
 TEST(MessageBox, AStopSignalClosesTheOpenBoxAndNoBoxWaitsAfterIt)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         BoxFixture f;
         // As a program started from a terminal finds it (one started in the background finds SIGINT ignored, and
         // leaves it so).
         std::signal(signal, SIG_DFL);
-        platform::CatchStopSignals();
+        platform::CStopSignals stops;
         int served = 0;
         platform::SetMessageBoxService([&] {
             if (++served == 2)

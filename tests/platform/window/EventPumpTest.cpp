@@ -1,9 +1,13 @@
-// SDL2 events to window messages: virtual keys, control characters, text, mouse positions and buttons.
+// SDL2 events to window messages: virtual keys, control characters, text, mouse positions and buttons; a stop signal
+// as a close.
 #include "platform/window/EventPump.h"
+
+#include "platform/system/StopSignals.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -135,6 +139,31 @@ TEST(EventPumpTest, WaitEndsWhenInputWaits)
 
         EXPECT_FALSE(pump.PeekMessage(msg));
         EXPECT_FALSE(pump.WaitMessage(1));
+        EXPECT_FALSE(pump.WaitMessage(0));
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A closed terminal hangs its programs up more than once (the shell, then the system): the game is closed once, as a
+// second close would cut its leave of a network game short.
+TEST(EventPumpTest, AStopSignalIsOneCloseBeforeAll)
+{
+    std::signal(SIGHUP, SIG_DFL);
+    platform::CStopSignals stops; // before SDL starts, as the game does
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        EventPump pump;
+        pump.PostMessage({WM_MOVE, 0, 0});
+        std::raise(SIGHUP);
+        std::raise(SIGHUP);
+        EXPECT_TRUE(pump.WaitMessage(60000));
+        WindowMessage msg;
+        ASSERT_TRUE(pump.PeekMessage(msg));
+        EXPECT_EQ(msg.message, WM_CLOSE);
+        ASSERT_TRUE(pump.PeekMessage(msg));
+        EXPECT_EQ(msg.message, WM_MOVE);
+        std::raise(SIGHUP);
+        EXPECT_FALSE(pump.PeekMessage(msg));
         EXPECT_FALSE(pump.WaitMessage(0));
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
