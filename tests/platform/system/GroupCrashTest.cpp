@@ -28,12 +28,12 @@ struct Target {
     std::optional<std::string> after;
 };
 
-// A scenario over another one with its two lists (one new) and a note that goes; an area map and its picture in Maps.
+// A scenario over another one with its two lists, the scores going (the scenario saved has none); an area map over
+// another one, its picture new in Maps.
 const std::vector<Target> kScenario = {{"Quay.csv", "old agencies", "new agencies"},
-                                       {"Quay Scores.csv", std::nullopt, "new scores"},
-                                       {"Quay.txt", "old note", std::nullopt},
+                                       {"Quay Scores.csv", "old scores", std::nullopt},
                                        {"Quay.zri", "old scenario", "new scenario"}};
-const std::vector<Target> kAreaMap = {{"Maps/Other.bmp", "old picture", "new picture"},
+const std::vector<Target> kAreaMap = {{"Maps/Other.bmp", std::nullopt, "new picture"},
                                       {"Other.zra", "old area map", "new area map"}};
 
 class GroupCrashTest : public SafeWriteTest {
@@ -41,9 +41,12 @@ protected:
     static Files Before(const std::vector<Target>& targets)
     {
         Files files = {{"Keep.txt", "unrelated"}};
-        for (const Target& t : targets)
+        for (const Target& t : targets) {
             if (t.before)
                 files[t.name] = *t.before;
+            if (t.name.rfind("Maps/", 0) == 0)
+                files["Maps/Keep.bmp"] = "unrelated picture"; // the folder is there
+        }
         return files;
     }
     // Stages and commits the group under `root`.
@@ -215,9 +218,9 @@ TEST_F(GroupCrashTest, AFileWrittenSinceIsNeverOverwrittenByTheRecovery)
 // is whole, and the second's files are both its own or neither.
 TEST_F(GroupCrashTest, ASecondWriterKilledAtEachStepNeverMixesWithTheFirst)
 {
-    const std::vector<Target> second = {{"Quay.zri", std::nullopt, "second scenario"},
-                                        {"Quay.csv", std::nullopt, "second agencies"}};
-    const std::vector<Target> rest = {kScenario[1], kScenario[2]};
+    const std::vector<Target> second = {{"Quay.csv", std::nullopt, "second agencies"},
+                                        {"Quay.zri", std::nullopt, "second scenario"}};
+    const std::vector<Target> rest = {kScenario[1]};
     // Runs `save` in a child killed at step `step`; whether it ran to its end.
     const auto killedAt = [](int step, const std::function<void()>& save) {
         const pid_t child = ::fork();
@@ -229,7 +232,8 @@ TEST_F(GroupCrashTest, ASecondWriterKilledAtEachStepNeverMixesWithTheFirst)
         }
         int status = 0;
         ::waitpid(child, &status, 0);
-        EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+        EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                    (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
         return WIFEXITED(status);
     };
     const fs::path root = m_dir / "two";
@@ -288,7 +292,7 @@ TEST_F(GroupCrashTest, AChangeThatCannotBeFinishedIsUndoneOrLeftAsItIs)
     auto results = Recover(root);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].outcome, EOutcome::Undone);
-    EXPECT_EQ(results[0].targets.size(), 4u);
+    EXPECT_EQ(results[0].targets.size(), 3u);
     std::string which;
     EXPECT_TRUE(Whole(crashmodel::ReadTree(root), kScenario, &which) && which == "old") << which;
 
