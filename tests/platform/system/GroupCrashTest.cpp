@@ -87,6 +87,16 @@ protected:
         *which = old ? "old" : fresh ? "new" : "mixed";
         return old || fresh;
     }
+    // The temporaries of writers ("<name>.~<process>-<number>.tmp").
+    static std::vector<std::string> Temporaries(const Files& files)
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : files)
+            if (name.find(".~") != std::string::npos && name.size() > 4 &&
+                name.compare(name.size() - 4, 4, ".tmp") == 0)
+                names.push_back(name);
+        return names;
+    }
     static bool HasJournal(const Files& files)
     {
         for (const auto& [name, bytes] : files)
@@ -94,7 +104,8 @@ protected:
                 return true;
         return false;
     }
-    // Recovers a crash state in place and checks it: whole, no journal left, told, and nothing more to do.
+    // Recovers a crash state in place and checks it: whole, no journal nor temporary left, told, and nothing more to
+    // do.
     void CheckRecovered(const fs::path& root, const std::vector<Target>& targets, bool* finished) const
     {
         const bool journal = HasJournal(crashmodel::ReadTree(root));
@@ -109,6 +120,7 @@ protected:
         EXPECT_TRUE(Whole(after, targets, &which)) << which;
         EXPECT_EQ(after.at("Keep.txt"), "unrelated");
         EXPECT_FALSE(HasJournal(after));
+        EXPECT_EQ(Temporaries(after), std::vector<std::string>{});
         EXPECT_TRUE(Recover(root).empty());
         if (!results.empty() && results.front().outcome == EOutcome::Finished)
             *finished = true;
@@ -322,6 +334,33 @@ TEST_F(GroupCrashTest, AChangeThatCannotBeFinishedIsUndoneOrLeftAsItIs)
     Files later = state;
     later["Quay.csv"] = "written later";
     EXPECT_EQ(crashmodel::ReadTree(root), later);
+}
+
+// A list the user deleted by hand after the crash: the recovery puts its old version back, or finishes the save with
+// its new one, never leaving it missing, and nothing of the save is left.
+TEST_F(GroupCrashTest, AFileDeletedSinceIsPutBackOrFinished)
+{
+    const fs::path root = m_dir / "deleted";
+    bool undone = false;
+    for (const Files& state :
+         crashmodel::CrashStates(Before(kScenario), m_dir, [&](const fs::path& r) { Save(r, kScenario); })) {
+        if (!HasJournal(state) || state.count("Quay.csv") == 0)
+            continue;
+        Files deleted = state;
+        deleted.erase("Quay.csv");
+        crashmodel::WriteTree(root, deleted);
+        const auto results = Recover(root);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_NE(results[0].outcome, EOutcome::Failed) << results[0].error;
+        const Files after = crashmodel::ReadTree(root);
+        std::string which;
+        EXPECT_TRUE(Whole(after, kScenario, &which)) << which;
+        EXPECT_EQ(Temporaries(after), std::vector<std::string>{});
+        undone = undone || results[0].outcome == EOutcome::Undone;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(undone);
 }
 
 } // namespace
