@@ -360,6 +360,21 @@ std::vector<std::string> CopiesOf(const std::string& folder, const std::string& 
     return copies;
 }
 
+// For a journal that cannot be read: the files of its name in the folders a change may span with it (its Maps folder,
+// or the data folder above a Maps folder), in the same order.
+std::vector<std::string> NamesakesOf(const std::string& folder, const std::string& name)
+{
+    std::vector<std::string> copies{JoinPath(folder, name)};
+    std::vector<std::string> others{JoinPath(ResolvePathCase(JoinPath(folder, "Maps")), name)};
+    if (FileNameKey(BaseName(Normal(folder))) == FileNameKey("Maps"))
+        others.push_back(JoinPath(FolderOf(Normal(folder)), name));
+    for (const std::string& other : others)
+        if (Exists(other))
+            copies.push_back(other);
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return Normal(a) < Normal(b); });
+    return copies;
+}
+
 // The entries of a journal in `folder`, their targets as full paths: two copies of one journal give the same.
 std::vector<SGroupJournal::Entry> Resolved(const std::string& folder, SGroupJournal journal)
 {
@@ -401,10 +416,9 @@ ENote RecoverNote(const std::string& folder, const std::string& name, long pid, 
 {
     r->journal = JoinPath(folder, name);
     SGroupJournal journal;
-    // One that cannot be read names no other copy.
-    const std::vector<std::string> copies = ReadGroupJournal(r->journal, &journal, nullptr)
-                                                ? CopiesOf(folder, name, journal)
-                                                : std::vector<std::string>{r->journal};
+    // One that cannot be read names no other copy: those of its name beside it are told with it.
+    const std::vector<std::string> copies =
+        ReadGroupJournal(r->journal, &journal, nullptr) ? CopiesOf(folder, name, journal) : NamesakesOf(folder, name);
     std::vector<int> claims;
     ENote state = ENote::Recovered;
     for (const std::string& copy : copies) {
