@@ -192,8 +192,8 @@ namespace {
 // Whether the descriptor still stands for the file named `path`.
 bool StillNamed(int fd, const std::string& path)
 {
-    struct stat open {
-    }, named{};
+    struct stat open {};
+    struct stat named {};
     return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 }
