@@ -68,6 +68,12 @@ std::atomic<IFileLayer*> g_pLayer{nullptr};
 
 } // namespace
 
+int IFileLayer::OpenRead(const std::string& path, bool follow)
+{
+    // Never waits: a pipe put in a file's place opens at once.
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
+}
+
 IFileLayer& RealFileLayer()
 {
     static CRealFileLayer layer;
@@ -168,6 +174,25 @@ bool CRecordingFileLayer::Remove(const std::string& path)
 std::vector<std::string> CRecordingFileLayer::ListFolder(const std::string& folder)
 {
     return RealFileLayer().ListFolder(folder);
+}
+
+int CRecordingFileLayer::OpenRead(const std::string& path, bool follow)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& [unreadable, error] : m_aUnreadable)
+            if (unreadable == path) {
+                errno = error;
+                return -1;
+            }
+    }
+    return RealFileLayer().OpenRead(path, follow);
+}
+
+void CRecordingFileLayer::FailReadsOf(const std::string& path, int error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_aUnreadable.emplace_back(path, error);
 }
 
 std::vector<std::string> CRecordingFileLayer::Calls() const

@@ -29,6 +29,9 @@ public:
     virtual bool Remove(const std::string& path) = 0;
     // The names in a folder (no "." or ".."); empty when it cannot be listed.
     virtual std::vector<std::string> ListFolder(const std::string& folder) = 0;
+    // Opens `path` for reading: a descriptor the caller closes, or -1 (errno tells why). A symbolic link is followed
+    // only when `follow` says so.
+    virtual int OpenRead(const std::string& path, bool follow);
 };
 
 // The operating system's calls.
@@ -50,7 +53,7 @@ private:
 
 // Passes every call to the real layer and records it as one line: "create <path>", "sync <path>",
 // "close <path>", "rename <from> <to>", "exchange <a> <b>", "link <from> <to>", "syncdir <folder>", "remove <path>"
-// (listings are not recorded). A call can be made to fail instead of running.
+// (listings and reads are not recorded). A call can be made to fail instead of running, and a file not to be read.
 class CRecordingFileLayer : public IFileLayer {
 public:
     FILE* CreateNew(const std::string& path) override;
@@ -62,12 +65,15 @@ public:
     bool SyncFolder(const std::string& folder) override;
     bool Remove(const std::string& path) override;
     std::vector<std::string> ListFolder(const std::string& folder) override;
+    int OpenRead(const std::string& path, bool follow) override;
 
     std::vector<std::string> Calls() const;
     void Clear();
     // Every later call whose line starts with `prefix` fails without running, with errno `error` (an empty
     // prefix: none fails). ENOSPC stands for a full disk.
     void FailCallsStartingWith(const std::string& prefix, int error = EIO);
+    // Every later read of the file at `path` (as spelt) fails with errno `error`: a file this user may not read.
+    void FailReadsOf(const std::string& path, int error = EACCES);
 
 private:
     bool Record(const std::string& line);
@@ -78,6 +84,7 @@ private:
     std::vector<std::pair<FILE*, std::string>> m_aOpen;
     std::string m_strFail;
     int m_nFailError = EIO;
+    std::vector<std::pair<std::string, int>> m_aUnreadable;
 };
 
 } // namespace platform

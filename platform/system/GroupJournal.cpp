@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -123,6 +126,20 @@ bool WellNamed(const SGroupJournal::Entry& e)
     return BesideTarget(e.temporary, e.target) && BesideTarget(e.old, e.target);
 }
 
+SFileVersion Other(const std::string& why)
+{
+    SFileVersion v;
+    v.kind = SFileVersion::EKind::Other;
+    v.why = why;
+    return v;
+}
+
+// A version no file has: what an earlier recovery gave a path that was no plain file.
+bool NoFileVersion(uint64_t size, uint64_t hash)
+{
+    return size == kNoFileSize && hash == 0;
+}
+
 bool Fail(std::string* error, const char* why)
 {
     if (error)
@@ -146,22 +163,53 @@ uint64_t Fingerprint(const void* data, size_t size, uint64_t seed)
 
 bool FingerprintFile(const std::string& path, uint64_t* size, uint64_t* hash)
 {
-    FILE* in = OpenFile(path, "rb");
-    if (!in)
-        return false;
-    char block[65536];
-    uint64_t h = Fingerprint(nullptr, 0);
-    uint64_t total = 0;
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
-        h = Fingerprint(block, got, h);
-        total += got;
+    const SFileVersion v = ProbeFile(path, true);
+    *size = v.size;
+    *hash = v.hash;
+    return v.kind == SFileVersion::EKind::Plain;
+}
+
+SFileVersion ProbeFile(const std::string& path, bool follow)
+{
+    SFileVersion v;
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+        if (!path.empty() && errno != ENOENT)
+            return Other(std::string("cannot be looked at: ") + std::strerror(errno));
+        return v;
     }
-    const bool ok = !std::ferror(in);
-    std::fclose(in);
-    *size = total;
-    *hash = h;
-    return ok;
+    if (S_ISLNK(st.st_mode)) {
+        if (!follow)
+            return Other("is a symbolic link");
+        if (::stat(path.c_str(), &st) != 0)
+            return Other("is a symbolic link that leads nowhere");
+    }
+    if (!S_ISREG(st.st_mode))
+        return Other(S_ISDIR(st.st_mode) ? "is a folder" : "is not a plain file");
+    const int fd = FileLayer().OpenRead(path, follow);
+    if (fd < 0)
+        return Other(std::string("cannot be read: ") + std::strerror(errno));
+    // What was opened, not what the name showed a moment before.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Other("is not a plain file");
+    }
+    char block[65536];
+    uint64_t h = Fingerprint(nullptr, 0), total = 0;
+    ssize_t got = 0;
+    while ((got = ::read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0) {
+            h = Fingerprint(block, static_cast<size_t>(got), h);
+            total += static_cast<uint64_t>(got);
+        }
+    const int why = errno;
+    ::close(fd);
+    if (got < 0)
+        return Other(std::string("cannot be read: ") + std::strerror(why));
+    v.kind = SFileVersion::EKind::Plain;
+    v.size = total;
+    v.hash = h;
+    return v;
 }
 
 bool TargetWithinGroup(const std::string& folder, const std::string& target)
@@ -172,6 +220,48 @@ bool TargetWithinGroup(const std::string& folder, const std::string& target)
     while (f.size() > 1 && f.back() == '/')
         f.pop_back();
     return SameLetters(BaseName(f), "Maps");
+}
+
+bool JournalFitsItsSave(const std::string& folder, const std::string& name, const SGroupJournal& journal,
+                        std::string* why)
+{
+    const size_t mark = name.rfind(".~");
+    const std::string file = mark == std::string::npos ? std::string() : name.substr(0, mark);
+    if (!PlainName(file) || journal.entries.empty()) {
+        *why = "the note is not named after the file it saves";
+        return false;
+    }
+    // The file the note is named after is put in place last.
+    const SGroupJournal::Entry& own = journal.entries.back();
+    const bool fromMaps = own.target == "../" + file;
+    if ((own.target != file && !fromMaps) || !TargetWithinGroup(folder, own.target) || own.temporary.empty()) {
+        *why = "the note does not save " + file + " last, as a save of it does";
+        return false;
+    }
+    const std::string stem = file.size() >= 4 ? file.substr(0, file.size() - 4) : file;
+    const bool areaMap = file.size() > 4 && SameLetters(file.substr(file.size() - 4), ".zra");
+    const std::string picture = (areaMap ? stem : file) + ".bmp";
+    // What each other entry may be, each at most once: the two lists, or the picture.
+    bool lists = false, seen[3] = {false, false, false};
+    for (size_t i = 0; i + 1 < journal.entries.size(); ++i) {
+        const SGroupJournal::Entry& e = journal.entries[i];
+        const size_t slash = e.target.find('/');
+        const std::string step = slash == std::string::npos ? std::string() : e.target.substr(0, slash);
+        const std::string base = slash == std::string::npos ? e.target : e.target.substr(slash + 1);
+        int kind = -1;
+        if (!fromMaps && step.empty() && !SameFileName(base, file))
+            kind = SameFileName(base, stem + ".csv") ? 0 : SameFileName(base, stem + " Scores.csv") ? 1 : -1;
+        else if ((fromMaps ? step.empty() : SameLetters(step, "Maps")) && SameFileName(base, picture) &&
+                 !e.temporary.empty())
+            kind = 2;
+        if (kind < 0 || seen[kind] || (kind == 2 ? lists : seen[2])) {
+            *why = "the note names " + e.target + ", which a save of " + file + " does not write";
+            return false;
+        }
+        seen[kind] = true;
+        lists = lists || kind < 2;
+    }
+    return true;
 }
 
 std::string EncodeGroupJournal(const SGroupJournal& journal, uint32_t version)
@@ -230,6 +320,8 @@ bool DecodeGroupJournal(const void* data, size_t size, SGroupJournal* journal, s
         }
         if (in.OK() && !WellNamed(e))
             return Fail(error, "the note names a file oddly");
+        if (in.OK() && (NoFileVersion(e.size, e.hash) || NoFileVersion(e.oldSize, e.oldHash)))
+            return Fail(error, "the note is damaged");
         read.entries.push_back(std::move(e));
     }
     if (!in.OK() || in.Left() != 0)

@@ -18,6 +18,8 @@
 namespace platform {
 namespace {
 
+using EKind = SFileVersion::EKind;
+
 bool Exists(const std::string& path)
 {
     struct stat st {};
@@ -30,24 +32,9 @@ std::string Normal(const std::string& path)
     return std::filesystem::absolute(path, ec).lexically_normal().generic_string();
 }
 
-// A file as found now: whether it is there and what it holds.
-struct SVersion {
-    bool there = false;
-    uint64_t size = 0, hash = 0;
-};
-
-SVersion Probe(const std::string& path)
+std::string Lexical(const std::string& path)
 {
-    SVersion v;
-    struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
-        return v;
-    v.there = true;
-    if (!S_ISREG(st.st_mode) || !FingerprintFile(path, &v.size, &v.hash)) {
-        v.size = ~0ull; // no file's version
-        v.hash = 0;
-    }
-    return v;
+    return std::filesystem::path(path).lexically_normal().generic_string();
 }
 
 // One file of the change as it is found now.
@@ -55,38 +42,56 @@ struct SFound {
     const SGroupJournal::Entry* entry = nullptr;
     std::string target, temporary, old;
     bool removal = false;
-    bool isNew = false;    // the target is the new version (gone, for a removal)
-    bool isOld = false;    // the target is the old version (gone when there was none, or while its old file waits)
-    bool newWaits = false; // the new file waits whole under its temporary name
-    bool oldWaits = false; // the old file waits whole under its second name
-    bool done = false;     // changed by this recovery
+    SFileVersion now;         // the target, a symbolic link followed (a user's link to a shared file)
+    SFileVersion fresh, kept; // the new file and the old one under their second names, which are never links
+    bool isNew = false;       // the target is the new version (gone, for a removal)
+    bool isOld = false;       // the target is the old version (gone when there was none)
+    bool newWaits = false;    // the new file waits whole under its temporary name
+    bool oldWaits = false;    // the old file waits whole under its second name
+    // What this recovery did to it.
+    bool movedIn = false;  // Finish: the new file took the target's name, or the target was removed
+    bool movedOut = false; // Undo: the new file went back to its temporary name
+    bool restored = false; // Undo: the old file took its name back
+
+    bool Missing() const { return now.kind == EKind::Missing; }
+    bool Done() const { return movedIn || movedOut || restored; }
+    // A plain file there that the change did not write: written since.
+    bool Foreign() const { return entry->oldKnown && now.kind == EKind::Plain && !isNew && !isOld; }
+    bool CanFinish() const
+    {
+        if (removal)
+            return isNew || isOld;
+        return isNew || (newWaits && (isOld || Missing()));
+    }
+    bool CanUndo() const
+    {
+        if (isOld)
+            return true;
+        if (removal || Missing())
+            return Missing() && oldWaits;
+        // The new file goes back to its temporary name, never over something else there.
+        const bool way = fresh.kind == EKind::Missing || newWaits;
+        return isNew && way && (old.empty() || oldWaits);
+    }
 };
 
 SFound Look(const std::string& folder, const SGroupJournal::Entry& e)
 {
     SFound f;
     f.entry = &e;
-    f.target = std::filesystem::path(JoinPath(folder, e.target)).lexically_normal().generic_string();
+    f.target = Lexical(JoinPath(folder, e.target));
     const std::string beside = FolderOf(f.target);
     f.temporary = e.temporary.empty() ? std::string() : JoinPath(beside, e.temporary);
     f.old = e.old.empty() ? std::string() : JoinPath(beside, e.old);
     f.removal = e.temporary.empty();
-    const SVersion target = Probe(f.target), fresh = Probe(f.temporary), old = Probe(f.old);
-    const auto holdsNew = [&](const SVersion& v) { return v.there && v.size == e.size && v.hash == e.hash; };
-    // A note of the first version kept no fingerprint of the old file: the old file itself tells.
-    const auto holdsOld = [&](const SVersion& v) {
-        return v.there && (e.oldKnown ? v.size == e.oldSize && v.hash == e.oldHash
-                                      : old.there && v.size == old.size && v.hash == old.hash);
-    };
-    f.newWaits = !f.removal && holdsNew(fresh);
-    f.oldWaits = !e.old.empty() && (e.oldKnown ? holdsOld(old) : old.there);
-    f.isNew = f.removal ? !target.there : holdsNew(target);
-    if (e.old.empty())
-        f.isOld = !target.there;
-    else
-        f.isOld = holdsOld(target) || (!target.there && f.oldWaits) ||
-                  // the first version's undo puts the old file back under the target's name
-                  (!e.oldKnown && !old.there && target.there && !f.removal && !f.isNew);
+    f.now = ProbeFile(f.target, true);
+    f.fresh = ProbeFile(f.temporary, false);
+    f.kept = ProbeFile(f.old, false);
+    f.newWaits = !f.removal && f.fresh.Holds(e.size, e.hash);
+    // A note of the first version kept no fingerprint of the old file: its copy is taken as it is.
+    f.oldWaits = !e.old.empty() && (e.oldKnown ? f.kept.Holds(e.oldSize, e.oldHash) : f.kept.kind == EKind::Plain);
+    f.isNew = f.removal ? f.Missing() : f.now.Holds(e.size, e.hash);
+    f.isOld = e.old.empty() ? f.Missing() : e.oldKnown && f.now.Holds(e.oldSize, e.oldHash);
     return f;
 }
 
@@ -101,6 +106,29 @@ std::set<std::string> FoldersOf(const std::vector<SFound>& found)
     for (const SFound& f : found)
         folders.insert(FolderOf(f.target));
     return folders;
+}
+
+// Whether the change may be acted on at all, with the reason when not: every file it names is missing or a plain file
+// that can be read, and a note of the first version touches only targets that hold its new version or are missing.
+bool Usable(const std::vector<SFound>& found, SGroupRecovery* r)
+{
+    const auto plain = [r](const std::string& path, const SFileVersion& version) {
+        if (version.kind != EKind::Other)
+            return true;
+        r->error = ShownFileName(path) + " " + version.why;
+        return false;
+    };
+    for (const SFound& f : found)
+        if (!plain(f.target, f.now) || !plain(f.temporary, f.fresh) || !plain(f.old, f.kept))
+            return false;
+    for (const SFound& f : found)
+        if (!f.entry->oldKnown && !f.Missing() && !f.isNew) {
+            r->error = ShownFileName(f.target) + " is not the new version the note records, and the note (of an "
+                                                 "earlier version) cannot tell whether it is the old one";
+            r->unusable = true;
+            return false;
+        }
+    return true;
 }
 
 // Nothing is begun in a folder that cannot be changed.
@@ -123,173 +151,183 @@ bool SyncFoldersOf(const std::vector<SFound>& found)
 }
 
 // The new and old files the change no longer needs go, only while they hold what the journal recorded; an old file
-// stays while its target is missing.
-void RemoveLeftovers(const std::vector<SFound>& found)
+// stays while its target is missing. Those removed are noted.
+void RemoveLeftovers(const std::vector<SFound>& found, SGroupRecovery* r)
 {
     for (const SFound& f : found) {
         const SGroupJournal::Entry& e = *f.entry;
-        const SVersion fresh = Probe(f.temporary), old = Probe(f.old);
-        if (fresh.there && fresh.size == e.size && fresh.hash == e.hash)
-            FileLayer().Remove(f.temporary);
-        if (old.there && (!e.oldKnown || (old.size == e.oldSize && old.hash == e.oldHash)) &&
-            (f.removal || Exists(f.target)))
-            FileLayer().Remove(f.old);
+        if (!f.temporary.empty() && ProbeFile(f.temporary, false).Holds(e.size, e.hash) &&
+            FileLayer().Remove(f.temporary))
+            r->removed.push_back(f.temporary);
+        if (f.old.empty() || !(f.removal || Exists(f.target)))
+            continue;
+        const SFileVersion old = ProbeFile(f.old, false);
+        if ((e.oldKnown ? old.Holds(e.oldSize, e.oldHash) : old.kind == EKind::Plain) && FileLayer().Remove(f.old))
+            r->removed.push_back(f.old);
     }
 }
 
-// The target of a step done by Finish takes back what it held: the new file its temporary name, the old one the
-// target's (a second link, so that the old file's own name stays as the journal says).
+// A step done by Finish is put back as it was found: the new file takes its temporary name again and a target that
+// was there takes back its old file (a second link, so that the old file's own name stays as the journal says).
 bool PutBackFinished(SFound& f)
 {
     IFileLayer& layer = FileLayer();
+    if (!f.movedIn)
+        return true;
     if (!f.removal && !layer.Rename(f.target, f.temporary))
         return false;
-    if (!f.old.empty() && !layer.Link(f.old, f.target) && !layer.Rename(f.old, f.target))
+    if (!f.Missing() && !f.old.empty() && !layer.Link(f.old, f.target) && !layer.Rename(f.old, f.target))
         return false;
-    f.done = false;
+    f.movedIn = false;
     return true;
 }
 
-// Every new file takes its name, then the old files go. A step that fails puts back those done.
-bool Finish(std::vector<SFound>& found, std::string* error)
+// A step done by Undo is put back as it was found.
+bool PutBackUndone(SFound& f)
+{
+    IFileLayer& layer = FileLayer();
+    if (f.restored && !layer.Rename(f.target, f.old))
+        return false;
+    f.restored = false;
+    if (f.movedOut && !layer.Rename(f.temporary, f.target))
+        return false;
+    f.movedOut = false;
+    return true;
+}
+
+// After a failed step: what was done is put back, the folders synced.
+bool Fail(std::vector<SFound>& found, const std::string& why, bool (*putBack)(SFound&), std::string* error)
+{
+    *error = why;
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        putBack(*it);
+    SyncFoldersOf(found);
+    return false;
+}
+
+// Every new file takes its name (a file the change removes goes), then the old files go.
+bool Finish(std::vector<SFound>& found, SGroupRecovery* r)
 {
     IFileLayer& layer = FileLayer();
     for (SFound& f : found) {
         if (f.isNew)
             continue;
-        const bool ok = f.removal ? !Exists(f.target) || layer.Remove(f.target) : layer.Rename(f.temporary, f.target);
-        if (!ok) {
-            *error = Reason((f.removal ? "Cannot remove " : "Cannot replace ") + f.target);
-            for (SFound& back : found)
-                if (back.done)
-                    PutBackFinished(back);
-            SyncFoldersOf(found);
-            return false;
-        }
-        f.done = true;
+        if (!(f.removal ? layer.Remove(f.target) : layer.Rename(f.temporary, f.target)))
+            return Fail(found, Reason((f.removal ? "Cannot remove " : "Cannot replace ") + f.target), PutBackFinished,
+                        &r->error);
+        f.movedIn = true;
     }
     if (!SyncFoldersOf(found)) {
-        *error = Reason("Cannot sync the folder of " + found.front().target);
+        r->error = Reason("Cannot sync the folder of " + found.front().target);
         return false;
     }
-    RemoveLeftovers(found);
-    return true;
-}
-
-// The target of a step done by Undo takes back the new file.
-bool PutBackUndone(SFound& f)
-{
-    IFileLayer& layer = FileLayer();
-    if (!f.old.empty() && Exists(f.target) && !layer.Rename(f.target, f.old))
-        return false;
-    if (!f.removal && !layer.Rename(f.temporary, f.target))
-        return false;
-    f.done = false;
+    RemoveLeftovers(found, r);
     return true;
 }
 
 // Every old file takes its name back and a file that had none goes (each new file kept under its temporary name
 // until all are back), then the new files go.
-bool Undo(std::vector<SFound>& found, std::string* error)
+bool Undo(std::vector<SFound>& found, SGroupRecovery* r)
 {
     IFileLayer& layer = FileLayer();
     for (SFound& f : found) {
         if (f.isOld)
             continue;
-        bool ok = f.removal || layer.Rename(f.target, f.temporary);
-        if (ok && !f.old.empty() && !layer.Rename(f.old, f.target)) {
-            const int why = errno;
-            f.done = !f.removal && !layer.Rename(f.temporary, f.target);
-            errno = why;
-            ok = false;
+        if (!f.removal && !f.Missing()) {
+            if (!layer.Rename(f.target, f.temporary))
+                return Fail(found, Reason("Cannot put back " + f.target), PutBackUndone, &r->error);
+            f.movedOut = true;
         }
-        if (!ok) {
-            *error = Reason("Cannot put back " + f.target);
-            for (SFound& back : found)
-                if (back.done)
-                    PutBackUndone(back);
-            SyncFoldersOf(found);
-            return false;
+        if (!f.old.empty()) {
+            if (!layer.Rename(f.old, f.target))
+                return Fail(found, Reason("Cannot put back " + f.target), PutBackUndone, &r->error);
+            f.restored = true;
         }
-        f.done = true;
     }
     if (!SyncFoldersOf(found)) {
-        *error = Reason("Cannot sync the folder of " + found.front().target);
+        r->error = Reason("Cannot sync the folder of " + found.front().target);
         return false;
     }
-    RemoveLeftovers(found);
+    RemoveLeftovers(found, r);
     return true;
 }
 
-// The journal's copies in the group's other folders, then this one.
-void RemoveJournal(const std::string& folder, const std::string& name, const std::vector<SFound>& found)
+// Every copy of the journal goes, the others first; a copy that cannot go is told.
+void RemoveJournal(SGroupRecovery* r)
 {
     IFileLayer& layer = FileLayer();
-    std::set<std::string> done{Normal(folder)};
-    for (const SFound& f : found) {
-        const std::string other = FolderOf(f.target);
-        if (done.insert(Normal(other)).second && Exists(JoinPath(other, name))) {
-            layer.Remove(JoinPath(other, name));
-            layer.SyncFolder(other);
-        }
+    for (size_t i = r->notes.size(); i-- > 0;) {
+        const std::string& note = r->notes[i];
+        if (!layer.Remove(note) && errno != ENOENT)
+            r->noteKept = true;
+        layer.SyncFolder(FolderOf(note));
     }
-    layer.Remove(JoinPath(folder, name));
-    layer.SyncFolder(folder);
+}
+
+// Why neither finishing nor undoing can make the change whole: the file whose old version is lost.
+std::string Stuck(const std::vector<SFound>& found)
+{
+    for (const SFound& f : found)
+        if (!f.CanUndo()) {
+            if (f.Missing() && !f.newWaits)
+                return ShownFileName(f.target) + " is missing, and neither its new version nor its old one is kept";
+            if (!f.old.empty() && !f.oldWaits)
+                return "the old " + ShownFileName(f.target) + " is no longer there";
+            return ShownFileName(f.temporary) + " holds something other than the new " + ShownFileName(f.target);
+        }
+    return "its files cannot be made whole";
+}
+
+// A file written since: the change is over and what was written since stays; what it kept of its files goes. An old
+// file kept for a target that is gone is the only copy there is: the user decides.
+void Supersede(std::vector<SFound>& found, SGroupRecovery* r)
+{
+    for (const SFound& f : found)
+        if (f.Missing() && !f.removal && f.oldWaits) {
+            r->error = ShownFileName(f.target) + " is missing, and its old version is kept as " + ShownFileName(f.old) +
+                       ", while another of its files was written since";
+            r->stuck = true;
+            return;
+        }
+    if (!CanChange(found, &r->error))
+        return;
+    for (const SFound& f : found)
+        if (f.Foreign())
+            r->savedSince.push_back(f.target);
+    RemoveLeftovers(found, r);
+    RemoveJournal(r);
+    r->outcome = SGroupRecovery::EOutcome::Superseded;
 }
 
 void Recover(const std::string& folder, const std::string& name, const SGroupJournal& journal, SGroupRecovery* r)
 {
-    for (const SGroupJournal::Entry& e : journal.entries)
-        if (!TargetWithinGroup(folder, e.target)) {
-            r->error = "the note names a file outside its save's folders (" + e.target + ")";
-            r->unusable = true;
-            return;
-        }
+    if (!JournalFitsItsSave(folder, name, journal, &r->error)) {
+        r->unusable = true;
+        return;
+    }
     std::vector<SFound> found;
     for (const SGroupJournal::Entry& e : journal.entries) {
         found.push_back(Look(folder, e));
         r->targets.push_back(found.back().target);
     }
-    // A file written since: this change is over, and what was written since stays.
-    for (const SFound& f : found)
-        if (!f.isNew && !f.isOld)
-            r->savedSince.push_back(f.target);
-    if (!r->savedSince.empty()) {
-        RemoveLeftovers(found);
-        RemoveJournal(folder, name, found);
-        r->outcome = SGroupRecovery::EOutcome::Superseded;
+    if (!Usable(found, r))
+        return;
+    if (std::any_of(found.begin(), found.end(), [](const SFound& f) { return f.Foreign(); }))
+        return Supersede(found, r);
+    const bool whole = std::all_of(found.begin(), found.end(), [](const SFound& f) { return f.CanFinish(); });
+    if (!whole && !std::all_of(found.begin(), found.end(), [](const SFound& f) { return f.CanUndo(); })) {
+        r->error = Stuck(found);
+        r->stuck = true;
         return;
     }
-    const bool whole = std::all_of(found.begin(), found.end(), [](const SFound& f) {
-        return f.isNew || (f.isOld && (f.removal || f.newWaits));
-    });
-    if (!whole)
-        for (const SFound& f : found)
-            if (!f.isOld && !f.old.empty() && !f.oldWaits) {
-                r->error = "the old " + ShownFileName(f.target) + " is no longer there";
-                return;
-            }
-    const bool done = CanChange(found, &r->error) && (whole ? Finish(found, &r->error) : Undo(found, &r->error));
+    const bool done = CanChange(found, &r->error) && (whole ? Finish(found, r) : Undo(found, r));
     for (const SFound& f : found)
-        if (f.done)
+        if (f.Done())
             r->changed.push_back(f.target);
     if (!done)
         return;
-    RemoveJournal(folder, name, found);
+    RemoveJournal(r);
     r->outcome = whole ? SGroupRecovery::EOutcome::Finished : SGroupRecovery::EOutcome::Undone;
-}
-
-// Recovers the journal `name` in `folder`, claimed from its dead writer.
-SGroupRecovery RecoverClaimed(const std::string& folder, const std::string& name)
-{
-    SGroupRecovery r;
-    r.journal = JoinPath(folder, name);
-    SGroupJournal journal;
-    if (ReadGroupJournal(r.journal, &journal, &r.error))
-        Recover(folder, name, journal, &r);
-    else
-        r.unusable = true;
-    return r;
 }
 
 // A journal's own temporary ("<journal>.~<process>-<number>.tmp"), left by a writer killed while writing it.
@@ -308,32 +346,144 @@ long WriterOf(const std::string& name)
     return std::strtol(name.c_str() + mark + 2, nullptr, 10);
 }
 
+// The copies of a journal: the same name in each folder its entries reach, in the one order every recovery claims
+// them in (so that two recoveries never wait for each other in a circle).
+std::vector<std::string> CopiesOf(const std::string& folder, const std::string& name, const SGroupJournal& journal)
+{
+    std::vector<std::string> copies{JoinPath(folder, name)};
+    for (const SGroupJournal::Entry& e : journal.entries) {
+        const std::string copy = JoinPath(FolderOf(Lexical(JoinPath(folder, e.target))), name);
+        if (std::none_of(copies.begin(), copies.end(), [&](const auto& c) { return Normal(c) == Normal(copy); }))
+            copies.push_back(copy);
+    }
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return Normal(a) < Normal(b); });
+    return copies;
+}
+
+// For a journal that cannot be read: the files of its name in the folders a change may span with it (its Maps folder,
+// or the data folder above a Maps folder), in the same order.
+std::vector<std::string> NamesakesOf(const std::string& folder, const std::string& name)
+{
+    std::vector<std::string> copies{JoinPath(folder, name)};
+    std::vector<std::string> others{JoinPath(ResolvePathCase(JoinPath(folder, "Maps")), name)};
+    if (FileNameKey(BaseName(Normal(folder))) == FileNameKey("Maps"))
+        others.push_back(JoinPath(FolderOf(Normal(folder)), name));
+    for (const std::string& other : others)
+        if (Exists(other))
+            copies.push_back(other);
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return Normal(a) < Normal(b); });
+    return copies;
+}
+
+// The entries of a journal in `folder`, their targets as full paths: two copies of one journal give the same.
+std::vector<SGroupJournal::Entry> Resolved(const std::string& folder, SGroupJournal journal)
+{
+    for (SGroupJournal::Entry& e : journal.entries)
+        e.target = Normal(JoinPath(folder, e.target));
+    return journal.entries;
+}
+
+bool SameEntries(const std::vector<SGroupJournal::Entry>& a, const std::vector<SGroupJournal::Entry>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.target == y.target && x.temporary == y.temporary && x.old == y.old && x.size == y.size &&
+               x.hash == y.hash && x.oldSize == y.oldSize && x.oldHash == y.oldHash && x.oldKnown == y.oldKnown;
+    });
+}
+
+// Whether every other copy found says what the journal says.
+bool CopiesAgree(const std::string& folder, const SGroupJournal& journal, SGroupRecovery* r)
+{
+    const std::vector<SGroupJournal::Entry> own = Resolved(folder, journal);
+    for (size_t i = 1; i < r->notes.size(); ++i) {
+        SGroupJournal copy;
+        std::string why;
+        if (!ReadGroupJournal(r->notes[i], &copy, &why) || !SameEntries(own, Resolved(FolderOf(r->notes[i]), copy))) {
+            r->error =
+                "its copy " + ShownFileName(r->notes[i]) + " says otherwise" + (why.empty() ? "" : " (" + why + ")");
+            r->unusable = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class ENote { Recovered, Held, Gone };
+
+// Recovers the journal `name` in `folder` once every copy of it is claimed: Held while its writer is at work (or
+// another program's recovery cannot be asked), Gone when another recovery ended it first.
+ENote RecoverNote(const std::string& folder, const std::string& name, long pid, SGroupRecovery* r)
+{
+    r->journal = JoinPath(folder, name);
+    SGroupJournal journal;
+    // One that cannot be read names no other copy: those of its name beside it are told with it.
+    const std::vector<std::string> copies =
+        ReadGroupJournal(r->journal, &journal, nullptr) ? CopiesOf(folder, name, journal) : NamesakesOf(folder, name);
+    std::vector<int> claims;
+    ENote state = ENote::Recovered;
+    for (const std::string& copy : copies) {
+        int claim = -1;
+        const EJournalClaim c = ClaimJournal(copy, pid, &claim);
+        const bool own = Normal(copy) == Normal(r->journal);
+        if (c == EJournalClaim::Held || (c == EJournalClaim::Gone && own)) {
+            state = c == EJournalClaim::Held ? ENote::Held : ENote::Gone;
+            break;
+        }
+        if (c == EJournalClaim::Claimed) {
+            claims.push_back(claim);
+            if (!own)
+                r->notes.push_back(copy);
+        }
+    }
+    if (state == ENote::Recovered) {
+        r->notes.insert(r->notes.begin(), r->journal);
+        if (!ReadGroupJournal(r->journal, &journal, &r->error))
+            r->unusable = true;
+        else if (CopiesAgree(folder, journal, r))
+            Recover(folder, name, journal, r);
+    }
+    for (int claim : claims)
+        ReleaseFileLock(claim);
+    return state;
+}
+
 } // namespace
 
-std::vector<SGroupRecovery> RecoverFileGroups(const std::string& folder)
+std::vector<SGroupRecovery> RecoverFileGroups(const std::vector<std::string>& folders)
 {
-    std::vector<std::string> names = FileLayer().ListFolder(folder);
-    std::sort(names.begin(), names.end());
     std::vector<SGroupRecovery> results;
-    for (const std::string& name : names) {
-        long pid = 0;
-        const std::string path = JoinPath(folder, name);
-        if (IsJournalTemporary(name)) {
-            if (IsLeftover(path, WriterOf(name)))
-                FileLayer().Remove(path);
-            continue;
+    std::set<std::string> told; // the names of the journals recovered: one name in every folder of a change
+    for (const std::string& folder : folders) {
+        std::vector<std::string> names = FileLayer().ListFolder(folder);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            long pid = 0;
+            const std::string path = JoinPath(folder, name);
+            if (IsJournalTemporary(name)) {
+                if (IsLeftover(path, WriterOf(name)))
+                    FileLayer().Remove(path);
+                continue;
+            }
+            // A writer still at work keeps its journal.
+            SGroupRecovery r;
+            if (!IsJournalName(name, &pid) || told.count(name) != 0 ||
+                RecoverNote(folder, name, pid, &r) != ENote::Recovered)
+                continue;
+            told.insert(name);
+            results.push_back(std::move(r));
         }
-        // A writer still at work keeps its journal.
-        int claim = -1;
-        if (!IsJournalName(name, &pid) || !ClaimLeftover(path, pid, &claim))
-            continue;
-        results.push_back(RecoverClaimed(folder, name));
-        ReleaseFileLock(claim);
     }
+    for (const std::string& folder : folders)
+        RemoveDeadWritersTemporaries(folder);
     return results;
 }
 
-bool SettleGroupsNaming(const std::string& target, std::string* error)
+std::vector<SGroupRecovery> RecoverFileGroups(const std::string& folder)
+{
+    return RecoverFileGroups(std::vector<std::string>{folder});
+}
+
+bool SettleGroupsNaming(const std::string& target, std::string* error, std::string* reason)
 {
     const std::string folder = FolderOf(target);
     const std::string wanted = Normal(target);
@@ -345,28 +495,25 @@ bool SettleGroupsNaming(const std::string& target, std::string* error)
         const std::string path = JoinPath(folder, name);
         if (!IsJournalName(name, &pid) || !ReadGroupJournal(path, &journal, nullptr))
             continue;
-        const bool naming = std::any_of(journal.entries.begin(), journal.entries.end(), [&](const auto& e) {
-            return Normal(JoinPath(folder, e.target)) == wanted;
-        });
+        const bool naming = std::any_of(journal.entries.begin(), journal.entries.end(),
+                                        [&](const auto& e) { return Normal(JoinPath(folder, e.target)) == wanted; });
         if (!naming)
             continue;
-        int claim = -1;
-        if (!ClaimLeftover(path, pid, &claim)) {
-            if (!Exists(path))
-                continue; // finished meanwhile
-            *error = "Cannot replace " + target + ": another save of it is still under way (its note is " +
-                     ShownFileName(path) + ")";
-            errno = EBUSY;
-            return false;
-        }
-        const SGroupRecovery r = RecoverClaimed(folder, name);
-        ReleaseFileLock(claim);
-        if (r.outcome == SGroupRecovery::EOutcome::Failed) {
-            *error = "Cannot replace " + target + ": an earlier save of it was cut short and cannot be finished or "
-                     "undone (" + r.error + "; its note is " + ShownFileName(path) + ")";
-            errno = EBUSY;
-            return false;
-        }
+        SGroupRecovery r;
+        const ENote state = RecoverNote(folder, name, pid, &r);
+        std::string why;
+        if (state == ENote::Held)
+            why = "another save of it is still under way (its note is " + ShownFileName(path) + ")";
+        else if (state == ENote::Recovered && r.outcome == SGroupRecovery::EOutcome::Failed)
+            why = "an earlier save of it was cut short and cannot be finished or undone (" + r.error +
+                  "; its note is " + ShownFileName(path) + ")";
+        if (why.empty())
+            continue;
+        *error = "Cannot replace " + target + ": " + why;
+        if (reason)
+            *reason = why;
+        errno = EBUSY;
+        return false;
     }
     return true;
 }

@@ -69,7 +69,7 @@ bool CSafeFileGroup::Prepare(std::string* error)
         Step& step = m_aSteps[i];
         step.target = ResolveWritePath(step.target);
         // A save cut short that names this file is settled first; one still under way keeps its files.
-        if (!SettleGroupsNaming(step.target, error)) {
+        if (!SettleGroupsNaming(step.target, error, &m_strReason)) {
             Fail(i);
             return false;
         }
@@ -103,17 +103,24 @@ bool CSafeFileGroup::WriteJournals(std::string* error)
         SGroupJournal::Entry e;
         e.temporary = BaseName(step.temporary);
         e.old = BaseName(step.old);
-        if (!step.temporary.empty() && !FingerprintFile(step.temporary, &e.size, &e.hash)) {
-            *error = WithReason("Cannot read " + step.temporary);
+        // Recorded as a recovery finds them: plain files of their own, read whole.
+        const SFileVersion fresh = ProbeFile(step.temporary, false);
+        if (!step.temporary.empty() && fresh.kind != SFileVersion::EKind::Plain) {
+            *error = "Cannot read " + step.temporary + ": it " + fresh.why;
             Fail(i);
             return false;
         }
         // What the target holds before the change: a recovery touches it only while it holds this or the new file.
-        if (!step.old.empty() && !FingerprintFile(step.old, &e.oldSize, &e.oldHash)) {
-            *error = WithReason("Cannot read " + step.target);
+        const SFileVersion old = ProbeFile(step.old, false);
+        if (!step.old.empty() && old.kind != SFileVersion::EKind::Plain) {
+            *error = "Cannot read " + step.target + ": it " + old.why;
             Fail(i);
             return false;
         }
+        e.size = fresh.size;
+        e.hash = fresh.hash;
+        e.oldSize = old.size;
+        e.oldHash = old.hash;
         e.target = step.target;
         journal.entries.push_back(std::move(e));
     }
@@ -255,6 +262,7 @@ bool CSafeFileGroup::Commit(std::string* error)
 {
     std::string why;
     m_strFailed.clear();
+    m_strReason.clear();
     m_aJournals.clear();
     const auto failed = [&] {
         if (error)

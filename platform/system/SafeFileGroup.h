@@ -29,6 +29,9 @@ public:
     // as it was: `error` says why, FailedTarget() names the file and errno is the failed call's.
     bool Commit(std::string* error = nullptr);
     const std::string& FailedTarget() const { return m_strFailed; }
+    // When an earlier save of one of its files kept the group from going ahead (one still under way, or one cut short
+    // that cannot be finished or undone), why, in words for the user after the file's name; else empty.
+    const std::string& BlockedBy() const { return m_strReason; }
 
 private:
     struct Step {
@@ -54,6 +57,7 @@ private:
     std::vector<std::string> m_aJournals;
     std::vector<int> m_aJournalLocks; // held while the change is under way: the journals' writer is at work
     std::string m_strFailed;
+    std::string m_strReason;
 };
 
 // What became of a change that a journal left behind.
@@ -62,24 +66,38 @@ struct SGroupRecovery {
     // change is over, its journal and leftovers are removed and its files are left as they are.
     enum class EOutcome { Finished, Undone, Failed, Superseded };
     EOutcome outcome = EOutcome::Failed;
-    std::string journal;              // its path
-    std::vector<std::string> targets; // the files of the change
-    std::string error;                // why it could not be finished or undone
-    std::vector<std::string> changed; // the files this recovery replaced, put back or removed (and, when it failed,
-                                      // could not put back as they were)
+    std::string journal;                 // its path
+    std::vector<std::string> notes;      // every copy of it found (the journal first), one in each folder of the change
+    std::vector<std::string> targets;    // the files of the change
+    std::string error;                   // why it could not be finished or undone
+    std::vector<std::string> changed;    // the files this recovery replaced, put back or removed (and, when it failed,
+                                         // could not put back as they were)
     std::vector<std::string> savedSince; // Superseded: the files written since
+    std::vector<std::string> removed;    // the copies the change had kept of its new and old files, removed
+    bool noteKept = false; // done, but a copy of the journal could not be removed (it is looked at again next time)
     bool unusable = false; // the journal cannot be read, or names files no save of a group writes; it is kept
+    bool stuck = false;    // a file of the change is in neither its old version nor its new one, and no copy of the
+                           // missing version is kept: only the user can tell which to keep
 };
 
 // Finishes or undoes, each whole, the changes whose journals are in `folder` and whose writers have ended: finished
-// when every new file is there, else undone. A target is replaced or removed only while it holds the old or the new
-// version its journal recorded. A journal that cannot be used is left with everything it may name. What the dead
-// writers left of their journals' own temporaries goes too.
+// when every new file is there, else undone. A journal is a claim that is checked: the files it names must be those of
+// the save it is named after (JournalFitsItsSave), plain files that can be read (a target may be a symbolic link to
+// one) or missing, and a target is replaced or removed only while it holds the old or the new version its journal
+// recorded (a journal of the first version, which recorded no old versions: only while it holds the new one or is
+// missing). A journal that cannot be used is left with everything it may name. A change is recovered by one recovery
+// at a time: every copy of its journal is claimed first, and a recovery that finds one claimed waits for the other
+// and says nothing of a change it finished. What dead writers left of their journals' own temporaries, and of the
+// temporaries of their files that no journal needs, goes too.
 std::vector<SGroupRecovery> RecoverFileGroups(const std::string& folder);
+// The same over several folders (a data folder and its Maps folder): a change with a copy of its journal in more than
+// one of them is recovered and told once.
+std::vector<SGroupRecovery> RecoverFileGroups(const std::vector<std::string>& folders);
 
 // Before a new write of `target`: the changes left pending in its folder that name it are settled first (a dead
 // writer's is recovered). False with the reason (errno EBUSY) while such a change's writer is still at work, or when
-// it cannot be finished or undone: the new write must not go ahead into a mix.
-bool SettleGroupsNaming(const std::string& target, std::string* error);
+// it cannot be finished or undone: the new write must not go ahead into a mix. `reason` gets the words after the
+// file's name.
+bool SettleGroupsNaming(const std::string& target, std::string* error, std::string* reason = nullptr);
 
 } // namespace platform

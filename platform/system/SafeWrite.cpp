@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -186,6 +187,56 @@ bool ClaimLeftover(const std::string& path, long pid, int* claim)
     return pid == ProcessId() || !IsProcessRunning(pid);
 }
 
+namespace {
+
+// Whether the descriptor still stands for the file named `path`.
+bool StillNamed(int fd, const std::string& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// Without a lock to ask: the process of that id.
+EJournalClaim ClaimByProcess(long pid)
+{
+    return pid == ProcessId() || !IsProcessRunning(pid) ? EJournalClaim::Claimed : EJournalClaim::Held;
+}
+
+} // namespace
+
+EJournalClaim ClaimJournal(const std::string& path, long pid, int* claim)
+{
+    *claim = -1;
+    if (pid == ProcessId() && IsLive(path))
+        return EJournalClaim::Held;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? EJournalClaim::Gone : ClaimByProcess(pid);
+    bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno == EWOULDBLOCK) {
+        // Shared locks alone are its writer's, at work; an exclusive one is another recovery's, waited for.
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            ::close(fd);
+            return EJournalClaim::Held;
+        }
+        while (!(locked = ::flock(fd, LOCK_EX) == 0) && errno == EINTR) {
+        }
+    }
+    if (!locked) {
+        ::close(fd);
+        return ClaimByProcess(pid);
+    }
+    // The recovery waited for may have removed it.
+    if (!StillNamed(fd, path)) {
+        ::close(fd);
+        return EJournalClaim::Gone;
+    }
+    *claim = fd;
+    return EJournalClaim::Claimed;
+}
+
 bool IsLeftover(const std::string& path, long pid)
 {
     int claim = -1;
@@ -217,6 +268,81 @@ int RemoveStaleTemporaries(const std::string& target)
         const std::string path = slash == std::string::npos ? name : target.substr(0, slash + 1) + name;
         if (IsStale(path, TokenOf(name, targetName)) && layer.Remove(path))
             ++removed;
+    }
+    return removed;
+}
+
+namespace {
+
+// The writer of a temporary "<name>.~<process>-<number>.tmp", else 0.
+long WriterOfTemporary(const std::string& name)
+{
+    const size_t mark = name.rfind(".~");
+    if (mark == std::string::npos || mark == 0)
+        return 0;
+    const std::string base = name.substr(0, mark);
+    const std::string token = TokenOf(name, base);
+    const size_t dash = token.find('-');
+    if (!IsTemporaryOf(name, base) || dash == std::string::npos)
+        return 0;
+    return std::strtol(token.substr(0, dash).c_str(), nullptr, 10);
+}
+
+std::string NormalFolder(const std::string& folder)
+{
+    std::error_code ec;
+    return std::filesystem::absolute(folder.empty() ? "." : folder, ec).lexically_normal().generic_string();
+}
+
+// What the journals of the folders a group in `folder` may span need there: the temporaries they name and every one
+// of their writers. False when one of them cannot be read.
+bool NeededByJournals(const std::string& folder, std::set<std::string>* names, std::set<long>* writers)
+{
+    std::vector<std::string> folders{folder, ResolvePathCase(JoinPath(folder, "Maps"))};
+    if (FileNameKey(BaseName(NormalFolder(folder))) == FileNameKey("Maps"))
+        folders.push_back(FolderOf(NormalFolder(folder)));
+    const std::string here = NormalFolder(folder);
+    for (const std::string& where : folders)
+        for (const std::string& name : FileLayer().ListFolder(where)) {
+            long pid = 0;
+            if (!IsJournalName(name, &pid))
+                continue;
+            writers->insert(pid);
+            SGroupJournal journal;
+            if (!ReadGroupJournal(JoinPath(where, name), &journal, nullptr))
+                return false;
+            for (const SGroupJournal::Entry& e : journal.entries)
+                if (FolderOf(NormalFolder(JoinPath(where, e.target))) == here) {
+                    names->insert(e.temporary);
+                    names->insert(e.old);
+                }
+        }
+    return true;
+}
+
+} // namespace
+
+int RemoveDeadWritersTemporaries(const std::string& folder)
+{
+    std::set<std::string> held;
+    std::set<long> writers;
+    if (!NeededByJournals(folder, &held, &writers))
+        return 0;
+    int removed = 0;
+    for (const std::string& name : FileLayer().ListFolder(folder)) {
+        const long pid = WriterOfTemporary(name);
+        if (pid <= 0 || writers.count(pid) != 0 || held.count(name) != 0)
+            continue;
+        const std::string path = JoinPath(folder, name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            continue;
+        // Its lock free and its process gone: a lock not yet taken on a temporary just made is not taken for death.
+        int claim = -1;
+        if (ClaimLeftover(path, pid, &claim) && (pid == ProcessId() || !IsProcessRunning(pid)) &&
+            FileLayer().Remove(path))
+            ++removed;
+        ReleaseFileLock(claim);
     }
     return removed;
 }
@@ -486,7 +612,10 @@ bool KeepAside(const std::string& target, std::string* aside, std::string* error
     aside->clear();
     IFileLayer& layer = FileLayer();
     const std::string stem = target + ".~" + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // A second name of a symbolic link would be a link too: what it leads to is copied.
+    struct stat st {};
+    const bool symbolic = ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    for (int attempt = 0; attempt < 100 && !symbolic; ++attempt) {
         const std::string candidate = stem + std::to_string(g_nextTemporary++) + ".tmp";
         SetLive(candidate, true);
         if (layer.Link(target, candidate)) {
@@ -503,7 +632,7 @@ bool KeepAside(const std::string& target, std::string* aside, std::string* error
         if (why != EEXIST)
             break;
     }
-    // A file system without links: a copy, forced onto the disk.
+    // A file system without links, or a symbolic link: a copy, forced onto the disk.
     return PrepareFileCopy(target, target, aside, error);
 }
 

@@ -75,7 +75,9 @@ bool InstallTemporary(const std::string& temporary, const std::string& to, std::
 // files in place and forces their folders once).
 bool RenameTemporary(const std::string& temporary, const std::string& to);
 // Gives the file at `target` a second name, a temporary beside it that keeps the old file while a change may still
-// be undone: a link, or a synced copy where the file system has none. The folder's entry is not forced to disk.
+// be undone: a link, or a synced copy where the file system has none. A symbolic link is kept as a copy of the file it
+// leads to (what the target gives a reader): the temporary is always a plain file. The folder's entry is not forced
+// to disk.
 bool KeepAside(const std::string& target, std::string* aside, std::string* error = nullptr);
 // Removes a temporary that will not be put in place (errno kept).
 void DiscardTemporary(const std::string& temporary);
@@ -103,6 +105,12 @@ bool IsLeftover(const std::string& path, long pid);
 // As IsLeftover, but a file left over stays claimed (its lock taken, so no writer nor other recovery takes it) while
 // `*claim` is open (-1 where no lock could be taken); close it with ReleaseFileLock.
 bool ClaimLeftover(const std::string& path, long pid, int* claim);
+// How a claim of one copy of a group's journal went: claimed (`*claim` open, or -1 where no lock could be taken),
+// held by its writer at work, or gone.
+enum class EJournalClaim { Claimed, Held, Gone };
+// As ClaimLeftover, but where another recovery holds the journal (a writer's lock is shared, a recovery's exclusive)
+// this waits until it lets go, and the journal is then claimed only while it is still there.
+EJournalClaim ClaimJournal(const std::string& path, long pid, int* claim);
 void HoldTemporary(const std::string& path, bool held);
 // A writer's lock on the file at `path`, held while the descriptor returned is open (-1 when none could be taken).
 int HoldFileLock(const std::string& path);
@@ -113,6 +121,11 @@ void ReleaseFileLock(int lock);
 // library's former saves ("<target>.~<n>.tmp"). A temporary a journal of an unfinished group names stays, and all
 // stay while a journal in the folder cannot be read. Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& target);
+// Removes the temporaries "<name>.~<process>-<number>.tmp" in `folder` whose writers have ended (no lock held on them,
+// and their process gone or this one without a write that holds them). Those a journal needs stay: every one of a
+// writer that left a journal in the folder, in its Maps folder or in the data folder above, or that such a journal
+// names, and all while one there cannot be read. Returns how many were removed.
+int RemoveDeadWritersTemporaries(const std::string& folder);
 // Whether a file name is one of the temporaries of `targetName` (both without folders).
 bool IsTemporaryOf(const std::string& name, const std::string& targetName);
 

@@ -1,9 +1,11 @@
-// Fuzzes the reader of a group's journal: bytes it accepts name only the group's own files and write back the same.
+// Fuzzes the reader of a group's journal: bytes it accepts name only the group's own files and write back the same, and
+// a journal taken for a save's names that save's file last, with at most its two lists or its picture.
 #include "platform/system/GroupJournal.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,6 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
             (step != "" && step != ".." && step.size() != 4) || e.temporary.find('/') != std::string::npos ||
             e.old.find('/') != std::string::npos || (!e.temporary.empty() && e.temporary == e.old))
+            std::abort();
+    }
+    // Taken for the save it is named after: that file last, put in place, and at most two more.
+    const std::string last = journal.entries.back().target;
+    for (const auto& [folder, name] : {std::pair<const char*, std::string>{"/data", last + ".~1-2.journal"},
+                                       {"/data/Maps", last.substr(last.rfind('/') + 1) + ".~1-2.journal"}}) {
+        std::string why;
+        if (!platform::JournalFitsItsSave(folder, name, journal, &why)) {
+            if (why.empty())
+                std::abort();
+            continue;
+        }
+        const std::string file = name.substr(0, name.rfind(".~"));
+        if (journal.entries.size() > 3 || journal.entries.back().temporary.empty() ||
+            (last != file && last != "../" + file))
             std::abort();
     }
     // A note of the first version reads back as written in that version.

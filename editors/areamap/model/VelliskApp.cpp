@@ -10,6 +10,7 @@
 #include "platform/system/SafeFileGroup.h"
 #include "platform/system/SafeWrite.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -93,12 +94,19 @@ void CVelliskApp::TellOversize(const std::string& picture, IVelliskPrompts& prom
         prompts.Message(note);
 }
 
-void CVelliskApp::ReportSaveFailure(const std::string& failed, int error, IVelliskPrompts& prompts) const
+void CVelliskApp::ReportSaveFailure(const std::string& failed, int error, IVelliskPrompts& prompts,
+                                    const std::string& known) const
 {
     // The fixed guess only when the reason is not known: "Is the file read only?" above "The disk is full."
-    // contradicted itself.
-    const std::string text = " Couldn't save " + platform::ShownFileName(failed) + ".\n" +
-                             SaveFailureReasonOr("Is the file read only?", failed, error);
+    // contradicted itself, and so did it above an earlier save that keeps the file.
+    std::string reason = SaveFailureReason(failed, error);
+    if (reason.empty() && !known.empty()) {
+        reason = known + ".";
+        reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+    }
+    if (reason.empty())
+        reason = "Is the file read only?";
+    const std::string text = " Couldn't save " + platform::ShownFileName(failed) + ".\n" + reason;
     platform::DebugOutput(text);
     prompts.Message({text, "Save As Failed", platform::MessageIcon::Warning});
 }
@@ -166,7 +174,8 @@ bool CVelliskApp::WriteSaveAs(const std::string& path, const SaveAsFiles& files,
         CopyName(m_pAreaMap->m_szMapBitmap, ::CAreaMapData::kPathSize, files.oldName.c_str());
         if (!why.empty())
             platform::DebugOutput(why);
-        ReportSaveFailure(failed, error, prompts);
+        // An earlier save of the map or its picture that keeps them is told as it is.
+        ReportSaveFailure(failed, error, prompts, group.BlockedBy());
         return false;
     };
     if (files.copy) {

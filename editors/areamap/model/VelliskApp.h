@@ -82,8 +82,9 @@ private:
     bool WriteSaveAs(const std::string& path, const SaveAsFiles& files, IVelliskPrompts& prompts);
     // " Couldn't save <failed>." with the reason it could not be written, or the fixed guess when none is known.
     // `failed` is the file that failed, the area map or its bitmap, so a picture that cannot be written in Maps is
-    // not blamed on the area map.
-    void ReportSaveFailure(const std::string& failed, int error, IVelliskPrompts& prompts) const;
+    // not blamed on the area map. A reason `known` (an earlier save that keeps the file) comes before the guess.
+    void ReportSaveFailure(const std::string& failed, int error, IVelliskPrompts& prompts,
+                           const std::string& known = std::string()) const;
     // Tells when the loaded map picture is larger than the map shows.
     void TellOversize(const std::string& picture, IVelliskPrompts& prompts) const;
 

@@ -220,8 +220,9 @@ bool CEditorWorld::SaveScenarioAs(const std::string& name, bool asXml, std::stri
     if (!group.Commit(&why)) {
         const int failed = errno;
         platform::DebugOutput(why);
-        *error =
-            CouldNotSave(group.FailedTarget().empty() ? path : group.FailedTarget(), failed, platform::ReasonOf(why));
+        // An earlier save that keeps a file is told whole; else the system's reason.
+        *error = CouldNotSave(group.FailedTarget().empty() ? path : group.FailedTarget(), failed,
+                              group.BlockedBy().empty() ? platform::ReasonOf(why) : group.BlockedBy());
         return false;
     }
     error->clear();

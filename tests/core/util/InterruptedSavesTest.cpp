@@ -142,4 +142,74 @@ TEST_F(InterruptedSavesTest, AFailedRecoveryNamesTheFilesItChanged)
     }
 }
 
+// A save written over since its note: the box says its note and copies were removed only when they were.
+TEST_F(InterruptedSavesTest, ABoxSaysRemovedOnlyOfWhatWasRemoved)
+{
+    const std::string d = Pid();
+    for (bool removals : {false, true}) {
+        SCOPED_TRACE(removals ? "removals work" : "removals fail");
+        Put("pack/Quay.zri", "written since");
+        Put("pack/Quay.zri.~" + d + "-1.tmp", "new scenario");
+        Put("pack/Quay.zri.~" + d + "-3.journal",
+            Note({Replacing("Quay.zri", "Quay.zri.~" + d + "-1.tmp", "new scenario", "", "")}));
+        platform::CRecordingFileLayer layer;
+        if (!removals)
+            layer.FailCallsStartingWith("remove ", EACCES);
+        std::vector<std::string> messages;
+        {
+            platform::CFileLayerScope scope(layer);
+            messages = Finish();
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].find("were removed") != std::string::npos, removals) << messages[0];
+        EXPECT_EQ(messages[0].find("could not be removed") != std::string::npos, !removals) << messages[0];
+        EXPECT_EQ(fs::exists(m_dir / ("pack/Quay.zri.~" + d + "-3.journal")), !removals);
+        EXPECT_EQ(fs::exists(m_dir / ("pack/Quay.zri.~" + d + "-1.tmp")), !removals);
+    }
+}
+
+// An area map's save that can be neither finished nor undone, or whose note is damaged in the data folder, its note in
+// the data folder and in Maps: told once at each look, with what to check and both copies of the note to remove.
+TEST_F(InterruptedSavesTest, ASaveInTwoFoldersThatNeedsTheUserIsToldOnceWithWhatToCheck)
+{
+    const std::string d = Pid();
+    const std::string bmpNew = "Other.bmp.~" + d + "-1.tmp", bmpOld = "Other.bmp.~" + d + "-2.tmp";
+    const std::string zraNew = "Other.zra.~" + d + "-3.tmp", zraOld = "Other.zra.~" + d + "-4.tmp";
+    const std::string note = "Other.zra.~" + d + "-5.journal";
+    const std::string pack = (m_dir / "pack").string();
+    const std::string inData = Note({Replacing("Maps/Other.bmp", bmpNew, "new picture", bmpOld, "old picture"),
+                                     Replacing("Other.zra", zraNew, "new area map", zraOld, "old area map")});
+    const struct {
+        const char* what;
+        std::string dataNote;
+        std::string reason;
+    } cases[] = {
+        {"stuck", inData, "the old " + pack + "/Maps/Other.bmp is no longer there"},
+        {"damaged", inData.substr(0, inData.size() - 1) + "x", "the note is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The new picture in place and its old one gone; the new area map gone.
+        Put("pack/Maps/Other.bmp", "new picture");
+        Put("pack/Other.zra", "old area map");
+        Put("pack/" + zraOld, "old area map");
+        Put("pack/" + note, c.dataNote);
+        Put("pack/Maps/" + note, Note({Replacing("Other.bmp", bmpNew, "new picture", bmpOld, "old picture"),
+                                       Replacing("../Other.zra", zraNew, "new area map", zraOld, "old area map")}));
+        for (int look = 0; look < 2; ++look) {
+            const std::vector<std::string> messages = Finish();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+            EXPECT_NE(messages[0].find("Check Other.zra and the files that go with it in " + pack), std::string::npos)
+                << messages[0];
+            EXPECT_NE(messages[0].find("remove the note " + note + " there and its copy in " + pack + "/Maps."),
+                      std::string::npos)
+                << messages[0];
+        }
+        EXPECT_TRUE(fs::exists(m_dir / "pack" / note));
+        EXPECT_TRUE(fs::exists(m_dir / "pack/Maps" / note));
+        EXPECT_TRUE(fs::exists(m_dir / "pack" / zraOld));
+    }
+}
+
 } // namespace

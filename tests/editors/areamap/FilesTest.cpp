@@ -3,6 +3,7 @@
 #include "platform/system/FileLayer.h"
 #include "platform/system/Paths.h"
 #include "tests/editors/areamap/VelliskModelFixture.h"
+#include "tests/support/JournalEntries.h"
 #include "tests/support/SafeWriteCheck.h"
 
 #include <csignal>
@@ -326,6 +327,39 @@ TEST_F(VelliskModelFiles, TheSaveFailureSaysWhyInPlaceOfTheGuess)
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[0].text, " Couldn't save " + folder + "/Millbrook.zra.\nInput/output error.");
     EXPECT_EQ(prompts.messages[1].text, " Couldn't save " + folder + "/Other.zra.\nIs the file read only?");
+    EXPECT_TRUE(app->IsModified());
+}
+
+// A Save As over a map whose earlier save was cut short and can be neither finished nor undone (its picture new, the
+// old one gone, the new area map gone): the box gives that reason in place of the guess, and nothing is written.
+TEST_F(VelliskModelFiles, ASaveKeptByAnEarlierSaveSaysWhy)
+{
+    using journal_entries::Note;
+    using journal_entries::Replacing;
+    ASSERT_TRUE(OpenDemo());
+    view->OnRButtonDown(0, 110, 236);
+    const std::string d = std::to_string(journal_entries::DeadProcess());
+    const std::string bmpNew = "Other.bmp.~" + d + "-1.tmp", bmpOld = "Other.bmp.~" + d + "-2.tmp";
+    const std::string zraNew = "Other.zra.~" + d + "-3.tmp", zraOld = "Other.zra.~" + d + "-4.tmp";
+    const std::string note = "Other.zra.~" + d + "-5.journal";
+    dir.Write("data/Maps/Other.bmp", "new picture");
+    dir.Write("data/Other.zra", "old area map");
+    dir.Write("data/" + zraOld, "old area map");
+    dir.Write("data/" + note, Note({Replacing("Maps/Other.bmp", bmpNew, "new picture", bmpOld, "old picture"),
+                                    Replacing("Other.zra", zraNew, "new area map", zraOld, "old area map")}));
+    dir.Write("data/Maps/" + note, Note({Replacing("Other.bmp", bmpNew, "new picture", bmpOld, "old picture"),
+                                         Replacing("../Other.zra", zraNew, "new area map", zraOld, "old area map")}));
+    prompts.messages.clear();
+    prompts.answers = {Answer::Yes}; // the picture of that name is replaced
+    EXPECT_FALSE(app->SaveAs(folder + "/Other.zra", prompts));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, " Couldn't save " + folder +
+                                            "/Maps/Other.bmp.\nAn earlier save of it was cut short and cannot be "
+                                            "finished or undone (the old " +
+                                            folder + "/Maps/Other.bmp is no longer there; its note is " + folder +
+                                            "/Maps/" + note + ").");
+    EXPECT_EQ(dir.Read("data/Maps/Other.bmp"), "new picture");
+    EXPECT_EQ(dir.Read("data/Other.zra"), "old area map");
     EXPECT_TRUE(app->IsModified());
 }
 

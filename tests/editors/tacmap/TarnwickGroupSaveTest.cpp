@@ -104,7 +104,8 @@ bool HasJournal(const fs::path& folder)
 
 // The writer of a save over "Quay" killed before each of its renames, links and removals: opening "Quay" again
 // finishes a save that had begun to put its files in place, whole, and the box says so; one killed before that left
-// the old files and has nothing to tell. The scenario opened is the one the three files now make.
+// the old files and has nothing to tell. The scenario opened is the one the three files now make, and nothing of the
+// save is left.
 TEST_F(TarnwickGroupSave, ASaveCutShortIsFinishedWhenTheScenarioIsOpenedAgain)
 {
     OpenAndEdit("group_cut_short");
@@ -159,9 +160,11 @@ TEST_F(TarnwickGroupSave, ASaveCutShortIsFinishedWhenTheScenarioIsOpenedAgain)
             EXPECT_EQ(after, fresh);
         }
         EXPECT_FALSE(HasJournal(folder));
-        // Nor what a kill while the journal itself was written left of it.
-        for (const auto& e : fs::directory_iterator(folder))
+        // Nor what a kill while the journal itself was written left of it, nor any temporary of the dead writer.
+        for (const auto& e : fs::directory_iterator(folder)) {
             EXPECT_EQ(e.path().filename().string().find(".journal"), std::string::npos) << e.path();
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        }
         EXPECT_EQ(Caption(), "Quay - Tarnwick");
         EXPECT_EQ(app->World().GetMap()->GetTileIndex(70, 4) == kWoods, after == fresh);
     }

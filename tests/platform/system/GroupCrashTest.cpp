@@ -28,12 +28,12 @@ struct Target {
     std::optional<std::string> after;
 };
 
-// A scenario over another one with its two lists (one new) and a note that goes; an area map and its picture in Maps.
+// A scenario over another one with its two lists, the scores going (the scenario saved has none); an area map over
+// another one, its picture new in Maps.
 const std::vector<Target> kScenario = {{"Quay.csv", "old agencies", "new agencies"},
-                                       {"Quay Scores.csv", std::nullopt, "new scores"},
-                                       {"Quay.txt", "old note", std::nullopt},
+                                       {"Quay Scores.csv", "old scores", std::nullopt},
                                        {"Quay.zri", "old scenario", "new scenario"}};
-const std::vector<Target> kAreaMap = {{"Maps/Other.bmp", "old picture", "new picture"},
+const std::vector<Target> kAreaMap = {{"Maps/Other.bmp", std::nullopt, "new picture"},
                                       {"Other.zra", "old area map", "new area map"}};
 
 class GroupCrashTest : public SafeWriteTest {
@@ -41,9 +41,12 @@ protected:
     static Files Before(const std::vector<Target>& targets)
     {
         Files files = {{"Keep.txt", "unrelated"}};
-        for (const Target& t : targets)
+        for (const Target& t : targets) {
             if (t.before)
                 files[t.name] = *t.before;
+            if (t.name.rfind("Maps/", 0) == 0)
+                files["Maps/Keep.bmp"] = "unrelated picture"; // the folder is there
+        }
         return files;
     }
     // Stages and commits the group under `root`.
@@ -84,6 +87,16 @@ protected:
         *which = old ? "old" : fresh ? "new" : "mixed";
         return old || fresh;
     }
+    // The temporaries of writers ("<name>.~<process>-<number>.tmp").
+    static std::vector<std::string> Temporaries(const Files& files)
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : files)
+            if (name.find(".~") != std::string::npos && name.size() > 4 &&
+                name.compare(name.size() - 4, 4, ".tmp") == 0)
+                names.push_back(name);
+        return names;
+    }
     static bool HasJournal(const Files& files)
     {
         for (const auto& [name, bytes] : files)
@@ -91,7 +104,8 @@ protected:
                 return true;
         return false;
     }
-    // Recovers a crash state in place and checks it: whole, no journal left, told, and nothing more to do.
+    // Recovers a crash state in place and checks it: whole, no journal nor temporary left, told, and nothing more to
+    // do.
     void CheckRecovered(const fs::path& root, const std::vector<Target>& targets, bool* finished) const
     {
         const bool journal = HasJournal(crashmodel::ReadTree(root));
@@ -106,6 +120,7 @@ protected:
         EXPECT_TRUE(Whole(after, targets, &which)) << which;
         EXPECT_EQ(after.at("Keep.txt"), "unrelated");
         EXPECT_FALSE(HasJournal(after));
+        EXPECT_EQ(Temporaries(after), std::vector<std::string>{});
         EXPECT_TRUE(Recover(root).empty());
         if (!results.empty() && results.front().outcome == EOutcome::Finished)
             *finished = true;
@@ -215,9 +230,9 @@ TEST_F(GroupCrashTest, AFileWrittenSinceIsNeverOverwrittenByTheRecovery)
 // is whole, and the second's files are both its own or neither.
 TEST_F(GroupCrashTest, ASecondWriterKilledAtEachStepNeverMixesWithTheFirst)
 {
-    const std::vector<Target> second = {{"Quay.zri", std::nullopt, "second scenario"},
-                                        {"Quay.csv", std::nullopt, "second agencies"}};
-    const std::vector<Target> rest = {kScenario[1], kScenario[2]};
+    const std::vector<Target> second = {{"Quay.csv", std::nullopt, "second agencies"},
+                                        {"Quay.zri", std::nullopt, "second scenario"}};
+    const std::vector<Target> rest = {kScenario[1]};
     // Runs `save` in a child killed at step `step`; whether it ran to its end.
     const auto killedAt = [](int step, const std::function<void()>& save) {
         const pid_t child = ::fork();
@@ -229,7 +244,8 @@ TEST_F(GroupCrashTest, ASecondWriterKilledAtEachStepNeverMixesWithTheFirst)
         }
         int status = 0;
         ::waitpid(child, &status, 0);
-        EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+        EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                    (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
         return WIFEXITED(status);
     };
     const fs::path root = m_dir / "two";
@@ -288,7 +304,7 @@ TEST_F(GroupCrashTest, AChangeThatCannotBeFinishedIsUndoneOrLeftAsItIs)
     auto results = Recover(root);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].outcome, EOutcome::Undone);
-    EXPECT_EQ(results[0].targets.size(), 4u);
+    EXPECT_EQ(results[0].targets.size(), 3u);
     std::string which;
     EXPECT_TRUE(Whole(crashmodel::ReadTree(root), kScenario, &which) && which == "old") << which;
 
@@ -318,6 +334,33 @@ TEST_F(GroupCrashTest, AChangeThatCannotBeFinishedIsUndoneOrLeftAsItIs)
     Files later = state;
     later["Quay.csv"] = "written later";
     EXPECT_EQ(crashmodel::ReadTree(root), later);
+}
+
+// A list the user deleted by hand after the crash: the recovery puts its old version back, or finishes the save with
+// its new one, never leaving it missing, and nothing of the save is left.
+TEST_F(GroupCrashTest, AFileDeletedSinceIsPutBackOrFinished)
+{
+    const fs::path root = m_dir / "deleted";
+    bool undone = false;
+    for (const Files& state :
+         crashmodel::CrashStates(Before(kScenario), m_dir, [&](const fs::path& r) { Save(r, kScenario); })) {
+        if (!HasJournal(state) || state.count("Quay.csv") == 0)
+            continue;
+        Files deleted = state;
+        deleted.erase("Quay.csv");
+        crashmodel::WriteTree(root, deleted);
+        const auto results = Recover(root);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_NE(results[0].outcome, EOutcome::Failed) << results[0].error;
+        const Files after = crashmodel::ReadTree(root);
+        std::string which;
+        EXPECT_TRUE(Whole(after, kScenario, &which)) << which;
+        EXPECT_EQ(Temporaries(after), std::vector<std::string>{});
+        undone = undone || results[0].outcome == EOutcome::Undone;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(undone);
 }
 
 } // namespace

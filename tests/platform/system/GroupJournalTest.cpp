@@ -112,6 +112,72 @@ TEST(GroupJournal, OnlyAMapsFolderReachesUp)
     EXPECT_FALSE(platform::TargetWithinGroup("/data/Mapsx", "../outside.txt"));
 }
 
+// A journal is taken only for the files of the save it is named after: a scenario with its two lists (in any letter
+// case, put in place or removed), or an area map with its picture in Maps, seen from either folder.
+TEST(GroupJournal, AJournalFitsOnlyTheSaveItIsNamedAfter)
+{
+    using E = platform::SGroupJournal::Entry;
+    const E zri{"Quay.zri", "Quay.zri.~1-2.tmp", "", 1, 2};
+    const E csv{"QUAY.csv", "QUAY.csv.~1-3.tmp", "", 1, 2};
+    const E scoresGo{"Quay Scores.csv", "", "Quay Scores.csv.~1-4.tmp", 0, 0};
+    const E zra{"Quay.zra", "Quay.zra.~1-5.tmp", "", 1, 2};
+    const E zraUp{"../Quay.zra", "Quay.zra.~1-5.tmp", "", 1, 2};
+    const E bmp{"maps/quay.BMP", "quay.BMP.~1-6.tmp", "", 1, 2};
+    const E bmpHere{"Quay.bmp", "Quay.bmp.~1-6.tmp", "", 1, 2};
+    const struct {
+        const char* what;
+        const char* folder;
+        const char* name;
+        std::vector<E> entries;
+        bool fits;
+    } cases[] = {
+        {"a scenario with its lists", "/data", "Quay.zri.~1-9.journal", {csv, scoresGo, zri}, true},
+        {"an area map with its picture", "/data", "Quay.zra.~1-9.journal", {bmp, zra}, true},
+        {"the same from Maps", "/data/Maps", "Quay.zra.~1-9.journal", {bmpHere, zraUp}, true},
+        {"named after another file", "/data", "Other.zri.~1-9.journal", {csv, zri}, false},
+        {"its own file not last", "/data", "Quay.zri.~1-9.journal", {zri, csv}, false},
+        {"its own file removed",
+         "/data",
+         "Quay.zri.~1-9.journal",
+         {{"Quay.zri", "", "Quay.zri.~1-2.tmp", 0, 0}},
+         false},
+        {"a list of another scenario",
+         "/data",
+         "Quay.zri.~1-9.journal",
+         {{"Other.csv", "Other.csv.~1-3.tmp", "", 1, 2}, zri},
+         false},
+        {"a list twice", "/data", "Quay.zri.~1-9.journal", {csv, csv, zri}, false},
+        {"a picture with lists",
+         "/data",
+         "Quay.zra.~1-9.journal",
+         {{"Quay.csv", "Quay.csv.~1-3.tmp", "", 1, 2}, bmp, zra},
+         false},
+        {"a picture removed",
+         "/data",
+         "Quay.zra.~1-9.journal",
+         {{"Maps/Quay.bmp", "", "Quay.bmp.~1-6.tmp", 0, 0}, zra},
+         false},
+        {"a list from Maps",
+         "/data/Maps",
+         "Quay.zri.~1-9.journal",
+         {{"../Quay.csv", "Quay.csv.~1-3.tmp", "", 1, 2}, {"../Quay.zri", "Quay.zri.~1-2.tmp", "", 1, 2}},
+         false},
+        {"another map's picture",
+         "/data",
+         "Quay.zra.~1-9.journal",
+         {{"Maps/Other.bmp", "Other.bmp.~1-6.tmp", "", 1, 2}, zra},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::SGroupJournal j;
+        j.entries = c.entries;
+        std::string why;
+        EXPECT_EQ(platform::JournalFitsItsSave(c.folder, c.name, j, &why), c.fits) << why;
+        EXPECT_EQ(why.empty(), c.fits);
+    }
+}
+
 TEST(GroupJournal, JournalNames)
 {
     long pid = 0;

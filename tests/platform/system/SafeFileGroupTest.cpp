@@ -41,18 +41,16 @@ protected:
         EXPECT_TRUE(file.Open() && file.Write(text.data(), text.size()));
         return file.Release();
     }
-    // A scenario and its two lists replaced, an old note removed: "Quay.zri" and "Quay.csv" are there (the list in
-    // other letter case), "Quay Scores.csv" is new.
+    // A scenario and its two lists replaced: "Quay.zri" and "Quay.csv" are there (the list in other letter case),
+    // "Quay Scores.csv" is new; a removal of a file that is not there changes nothing.
     void Stage(platform::CSafeFileGroup& group) const
     {
         group.Replace(Staged("Quay.csv", "new agencies"), Path("QUAY.csv"));
         group.Replace(Staged("Quay Scores.csv", "new scores"), Path("Quay Scores.csv"));
-        group.Remove(Path("Quay.txt"));
         group.Remove(Path("Absent.txt"));
         group.Replace(Staged("Quay.zri", "new scenario"), Path("Quay.zri"));
     }
-    const std::map<std::string, std::string> m_before = {
-        {"Quay.zri", "old scenario"}, {"Quay.csv", "old agencies"}, {"Quay.txt", "old note"}};
+    const std::map<std::string, std::string> m_before = {{"Quay.zri", "old scenario"}, {"Quay.csv", "old agencies"}};
     void PutBefore() const
     {
         for (const auto& e : fs::directory_iterator(m_dir))

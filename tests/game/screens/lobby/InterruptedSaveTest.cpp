@@ -151,9 +151,9 @@ TEST_F(InterruptedSaveTest, AGameIsNotSavedWithAMixedScenario)
     EXPECT_EQ(save.Which(m_dir / "Saves" / "Before"), "new");
 }
 
-// A cut save of another area map with the map picture the demo shares, left so that it can be neither finished nor
-// undone (its journal written as the writer writes it): the demo scenario, whose area map shows that picture, is
-// refused when it is loaded, the box naming the picture and why.
+// A cut save of another area map named after the map picture the demo shares (so it saved that picture too), left so
+// that it can be neither finished nor undone (its journal written as the writer writes it): the demo scenario, whose
+// area map shows that picture, is refused when it is loaded, the box naming the picture and why.
 TEST_F(InterruptedSaveTest, AScenarioWhosePictureACutSaveLeftIsRefusedWhenLoaded)
 {
     Fresh();
@@ -166,11 +166,11 @@ TEST_F(InterruptedSaveTest, AScenarioWhosePictureACutSaveLeftIsRefusedWhenLoaded
     shown.old = "Millbrook_Area.bmp.~1-2.tmp";
     ASSERT_TRUE(platform::FingerprintFile(picture.string(), &shown.size, &shown.hash));
     platform::SGroupJournal::Entry map; // its new file gone
-    map.target = "Other.zra";
-    map.temporary = "Other.zra.~1-3.tmp";
+    map.target = "Millbrook_Area.zra";
+    map.temporary = "Millbrook_Area.zra.~1-3.tmp";
     map.size = 1;
     journal.entries = {shown, map};
-    cutsave::Write(m_dir / ("Other.zra.~" + std::to_string(::getpid()) + "-900.journal"),
+    cutsave::Write(m_dir / ("Millbrook_Area.zra.~" + std::to_string(::getpid()) + "-900.journal"),
                    platform::EncodeGroupJournal(journal));
 
     ChooseNewScenario();
