@@ -104,17 +104,16 @@ std::string ResolvePathCase(const std::string& path)
             continue;
         }
         fs::path dir = built.empty() ? fs::path(".") : built;
-        bool found = false;
+        // Of names alike but for letter case, the first in byte order: the same one however the folder lists them.
+        std::string match;
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             std::string candidate = it->path().filename().string();
-            if (SameFileName(candidate, piece)) {
-                built = built.empty() ? fs::path(candidate) : built / candidate;
-                found = true;
-                break;
-            }
+            if (SameFileName(candidate, piece) && (match.empty() || candidate < match))
+                match = std::move(candidate);
         }
-        if (!found)
+        if (match.empty())
             return norm;
+        built = built.empty() ? fs::path(match) : built / match;
     }
     return built.string();
 }

@@ -15,8 +15,9 @@ std::string NormalizeSeparators(const std::string& path);
 
 // The existing path that matches `path` when letter case is ignored component by component
 // (data made on a case-blind system still loads); names are compared as FileNameText shows them, so an older
-// Windows-1252 name is found by its UTF-8 form. Returns `path` itself, normalised, when it exists
-// as given or when no match is found.
+// Windows-1252 name is found by its UTF-8 form. Of several names alike but for case, the first in byte order is
+// taken ("MAPS" before "Maps" before "maps"). Returns `path` itself, normalised, when it exists as given or when no
+// match is found.
 std::string ResolvePathCase(const std::string& path);
 
 // The path a write of `path` goes to: an existing file of the same name in other case, else the name as

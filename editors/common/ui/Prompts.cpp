@@ -5,10 +5,13 @@
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <filesystem>
 #include <utility>
@@ -138,10 +141,28 @@ std::string ExistingInAnyCase(const std::string& path)
     return there != path && std::filesystem::exists(there, ec) ? there : std::string();
 }
 
-// An open dialog that takes a name typed without the default extension as the file with it: Qt's own default
-// suffix goes only to a name without a dot ("a.b" stayed "a.b"). A name whose file with the extension is missing
-// while the name as typed is there (a file of another kind, chosen under "All Files") is taken as it is. A name
-// typed in other letter case ("millbrook") opens the file there under its own name ("Millbrook.zri").
+// What a name typed into the open dialog stands for, found in any letter case as the game finds files and under its
+// own name ("millbrook" beside "Millbrook.zri" is that file): a folder by that name; else the file with the default
+// extension added, as Qt's own default suffix goes only to a name without a dot ("a.b" stayed "a.b"); else the name
+// as typed (a file of another kind, chosen under "All Files"). A name found neither way is tried without the blanks
+// around it. Nothing found gives the name as typed, for the dialog's own message.
+std::string OpenTarget(const std::string& typed, const std::string& defaultExt)
+{
+    for (const std::string& name : {typed, WithoutBlanksAround(typed, defaultExt)}) {
+        const std::string asTyped = ExistingInAnyCase(name);
+        std::error_code ec;
+        if (std::filesystem::is_directory(asTyped, ec))
+            return asTyped;
+        if (const std::string extended = WithDefaultExtension(name, defaultExt); extended != name)
+            if (std::string there = ExistingInAnyCase(extended); !there.empty())
+                return there;
+        if (!asTyped.empty())
+            return asTyped;
+    }
+    return typed;
+}
+
+// An open dialog that takes a typed name as OpenTarget finds it, by Enter or by its Open button.
 class COpenFileDialog : public QFileDialog {
 public:
     COpenFileDialog(QWidget* parent, std::string defaultExt) : QFileDialog(parent), m_strExt(std::move(defaultExt)) {}
@@ -151,25 +172,51 @@ public:
         const QStringList files = selectedFiles();
         if (files.size() == 1) {
             const std::string typed = ToPath(files.first());
-            std::string chosen = typed;
-            const std::string asTyped = ExistingInAnyCase(typed);
-            if (!m_strExt.empty()) {
-                const std::string extended = WithDefaultExtension(typed, m_strExt);
-                std::error_code ec;
-                if (extended != typed && !std::filesystem::is_directory(asTyped, ec) &&
-                    (!ExistingInAnyCase(extended).empty() || asTyped.empty()))
-                    chosen = extended;
-            }
-            if (const std::string there = ExistingInAnyCase(chosen); !there.empty())
-                chosen = there;
-            if (chosen != typed)
-                selectFile(FromPath(chosen));
+            if (const std::string target = OpenTarget(typed, m_strExt); target != typed)
+                Choose(FromPath(target));
         }
         QFileDialog::accept();
     }
 
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QFileDialog::showEvent(event);
+        if (QLineEdit* box = NameBox(); box && !m_bWatching) {
+            m_bWatching = true;
+            connect(box, &QLineEdit::textChanged, this, [this] { EnableOpen(); });
+        }
+    }
+
 private:
+    QLineEdit* NameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    // selectFile() also drops the list's selection, which Qt would read first, and goes to the file's folder; but it
+    // leaves the name box, where Qt reads a typed name, alone while the box has the focus, as it has while a user
+    // types there: the box gets the name itself.
+    void Choose(const QString& path)
+    {
+        selectFile(path);
+        if (QLineEdit* box = NameBox())
+            box->setText(path);
+    }
+
+    // Qt greys Open out for a typed name with no file of just that name; after Qt's own update, a name OpenTarget
+    // finds enables it again.
+    void EnableOpen()
+    {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        const QStringList files = selectedFiles();
+        if (!open || open->isEnabled() || files.size() != 1)
+            return;
+        const std::string typed = ToPath(files.first());
+        if (OpenTarget(typed, m_strExt) != typed)
+            open->setEnabled(true);
+    }
+
     std::string m_strExt;
+    bool m_bWatching = false;
 };
 
 bool RunFileDialog(QFileDialog& dialog, std::string* path)

@@ -54,7 +54,8 @@ public:
     // A message box; returns IDOK, IDCANCEL, IDYES or IDNO. Closing the box gives IDCANCEL (IDNO for Yes/No).
     virtual int MessageBox(const std::string& text, const std::string& caption, EPromptButtons buttons,
                            EPromptIcon icon, QWidget* parent = nullptr) = 0;
-    // An existing file to open; false when cancelled.
+    // An existing file to open, under its own name: a typed name is found in any letter case, with or without the
+    // default extension and the blanks around it. False when cancelled.
     virtual bool OpenFile(const FileChoice& choice, std::string* path) = 0;
     // A folder; false when cancelled.
     virtual bool ChooseFolder(const std::string& title, const std::string& startFolder, QWidget* parent,

@@ -57,6 +57,11 @@ void TypeFileName(QDialog& dialog, const QString& name)
         ADD_FAILURE() << "no file name box";
         return;
     }
+    // As a user types: in the active window, with the focus in the box (Qt's dialog treats such a box apart).
+    dialog.activateWindow();
+    edit->setFocus(Qt::OtherFocusReason);
+    if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 5000))
+        ADD_FAILURE() << "the file name box did not get the focus";
     edit->clear();
     for (const QChar ch : name) {
         QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);

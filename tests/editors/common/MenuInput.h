@@ -16,6 +16,6 @@ bool PickFromMenu(QMenuBar* bar, const QString& menu, const QString& item);
 // Makes the window the active one and presses the keys at its focus widget (the window itself when none).
 void PressKeys(QWidget* window, const QKeySequence& keys);
 
-// Types `name` key by key into the open file dialog's name box, as a keyboard layout delivers the characters (QTest's
-// own typing knows ASCII only), then presses Enter.
+// Types `name` key by key into the open file dialog's name box, with the focus there, as a keyboard layout delivers the
+// characters (QTest's own typing knows ASCII only), then presses Enter.
 void TypeFileName(QDialog& dialog, const QString& name);

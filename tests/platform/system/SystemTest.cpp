@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -154,6 +155,29 @@ TEST(Paths, FindsFilesInAnyLetterCase)
     EXPECT_TRUE(fs::exists(dir / "Data" / "New.txt"));
 
     EXPECT_EQ(platform::OpenFile((dir / "nope" / "x").string(), "rb"), nullptr);
+    fs::remove_all(dir);
+}
+
+// Names alike but for letter case: the one asked for exactly, else the first in byte order, whatever order the
+// folder lists them in (several names, each made last first, so no listing order gives that by chance).
+TEST(Paths, OfNamesAlikeButForCaseTakesTheExactElseTheFirstInByteOrder)
+{
+    const fs::path dir = fs::temp_directory_path() / "zr_paths_case_twins";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const char* const bases[] = {"Quay", "Alder Lane", "Millbrook", "Harbour", "Ostend", "Kiln"};
+    for (const std::string base : bases) {
+        std::string upper = base, lower = base;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& name : {lower, base, upper})
+            std::fclose(std::fopen((dir / (name + ".zri")).c_str(), "wb"));
+        SCOPED_TRACE(base);
+        EXPECT_EQ(platform::ResolvePathCase((dir / (lower + ".ZRI")).string()), (dir / (upper + ".zri")).string());
+        EXPECT_EQ(platform::ResolvePathCase((dir / (base + ".zri")).string()), (dir / (base + ".zri")).string());
+    }
     fs::remove_all(dir);
 }
 
