@@ -329,7 +329,11 @@ void CSquad::CarryLoaded(bool sight)
 
 void CSquad::SeeFromHere()
 {
-    if (Apart(m_fX, m_fSeenX, 1) || Apart(m_fY, m_fSeenY, 1)) {
+    // Sight lines are walked from the whole pixel the squad stands on: a new pixel is a new look. (A move of less
+    // than a pixel from the last look kept it, across a pixel's edge too: the host, whose copy had crept onto its
+    // last pixel, kept the sight of the one before, while a client's copy, put there by a message, looked from
+    // there, and the two saw different agencies.)
+    if (TruncInt(m_fX) != TruncInt(m_fSeenX) || TruncInt(m_fY) != TruncInt(m_fSeenY)) {
         m_fSeenX = m_fX;
         m_fSeenY = m_fY;
         m_nVisFlags |= kVisMoved;

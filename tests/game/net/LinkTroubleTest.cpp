@@ -143,9 +143,12 @@ protected:
         ASSERT_TRUE(copy);
         copy->GiveOrder(who.Id(), kActUnloadAll, Trunc(copy->m_fX), Trunc(copy->m_fY), kSqPathRequest, nullptr);
         if (&who == m_players[0].get()) {
-            ASSERT_TRUE(Steps([&] { return !c.car->HasLoadedSquads(); }));
+            ASSERT_TRUE(Steps([&] { return !c.car->HasLoadedSquads() || Burnt(c); }));
         }
     }
+    // The vehicle burnt out, or its unit down.
+    static bool Burnt(const CalledOut& c) { return c.car->IsKilled() || c.unit->IsDown(); }
+    static int32_t Number(const CSquad* s) { return CSquadManager::GetSquadNumber(s); }
     std::unique_ptr<nettest::Relay> m_relay;
     int m_nMarks = 0;
 };
@@ -416,10 +419,17 @@ TEST_F(LinkTroubleTest, AFileThatFailsHalfWaySaysWhyAndLeavesNoPieceOfIt)
     }
 }
 
+// The same fixture over a seed of the simulation's draws.
+class LinkTroubleDrawsTest : public LinkTroubleTest, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    uint32_t Seed() const override { return GetParam(); }
+};
+
 // A unit called out from a station rides its vehicle to the incident, where the host places it: out beside the
 // vehicle, or back in and on with it. Ann's link from the host stalls while that happens. Once her link flows
-// again every squad stands where the host has it on her machine too, seen by the same agencies.
-TEST_F(LinkTroubleTest, AUnitTheHostPlacesStandsWhereTheHostHasItAfterAStall)
+// again every squad stands where the host has it on her machine too, seen by the same agencies. One game takes
+// the cases in turn, each with a vehicle of its own called out.
+TEST_P(LinkTroubleDrawsTest, AUnitTheHostPlacesStandsWhereTheHostHasItAfterAStall)
 {
     struct Case {
         const char* name;
@@ -440,31 +450,44 @@ TEST_F(LinkTroubleTest, AUnitTheHostPlacesStandsWhereTheHostHasItAfterAStall)
              ExpectStandingSquadsAlike(m_players[0]->G(), m_players[1]->G());
              c.unit->GiveOrder(m_players[0]->Id(), kActGetInVehicle, Trunc(c.car->m_fX), Trunc(c.car->m_fY),
                                kSqPathRequest, c.car);
-             ASSERT_TRUE(Until([&] { return c.car->HasLoadedSquads(); }));
+             ASSERT_TRUE(Until([&] { return c.car->HasLoadedSquads() || Burnt(c); }));
              m_relay->Limit(nettest::Relay::kToClient, 0);
              const int x = Trunc(c.car->m_fX) - 160, y = Trunc(c.car->m_fY);
              c.car->GiveOrder(m_players[0]->Id(), kActMoveSlowly, x, y, kSqPathRequest, nullptr);
-             ASSERT_TRUE(Steps([&] { return c.car->m_nState == kActIdle && Trunc(c.car->m_fX) == x; }));
+             ASSERT_TRUE(Steps([&] { return (c.car->m_nState == kActIdle && Trunc(c.car->m_fX) == x) || Burnt(c); }));
          },
          false},
     };
+    ASSERT_NO_FATAL_FAILURE(StartThroughRelay());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_players.clear();
-        m_relay.reset();
-        ASSERT_NO_FATAL_FAILURE(StartThroughRelay());
         CalledOut called = CallOut();
         ASSERT_TRUE(called.car && called.unit);
         // Held from the vehicle's entry on the map to its arrival, and over what follows.
         m_relay->Limit(nettest::Relay::kToClient, 0);
-        ASSERT_TRUE(Steps([&] { return called.car->m_nState == kActNotReady; }));
-        ASSERT_NO_FATAL_FAILURE(c.then(called));
+        ASSERT_TRUE(Steps([&] { return called.car->m_nState == kActNotReady || Burnt(called); }));
+        if (!Burnt(called)) {
+            ASSERT_NO_FATAL_FAILURE(c.then(called));
+        }
         Ticks(50);
         m_relay->Flow();
-        ASSERT_TRUE(Until([&] { return called.car->HasLoadedSquads() != c.out; }));
+        ASSERT_TRUE(Until([&] { return called.car->HasLoadedSquads() != c.out || Burnt(called); }));
         ASSERT_NO_FATAL_FAILURE(CatchUp(*m_players[1]));
+        // The vehicle stands in the incident's fire: a draw of the host's may burn it out, or its unit down, before
+        // the unit is placed, which then stays where it is.
+        if (!Burnt(called)) {
+            EXPECT_NE(called.car->HasLoadedSquads(), c.out);
+        }
+        const CSquad* copy = m_players[1]->G().m_pSquadGame->Scenario()->FindSquad(Number(called.car));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->HasLoadedSquads(), called.car->HasLoadedSquads());
         ExpectStandingSquadsAlike(m_players[0]->G(), m_players[1]->G());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LinkTroubleDrawsTest, ::testing::Values(1u, 9u, 37u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return "seed" + std::to_string(info.param);
+                         });
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/app/Game.h"
+#include "game/sim/SimRandom.h"
 #include "game/screens/lobby/MPlayIF.h"
 #include "game/screens/role/RoleIF.h"
 #include "net/session/NetGameSession.h"
@@ -68,8 +69,13 @@ protected:
         platform::SetMessageEcho(false);
         platform::ClearRecordedMessages();
         m_clock = std::make_unique<platform::ManualClock>(50000);
+        // The simulation's draws start from the test's own seed, whatever ran before in this process.
+        SetSimRandomSource({});
+        SeedSimRandom(Seed());
         ASSERT_FALSE(demo_game::DemoData().empty());
     }
+    // The seed of the simulation's generator for this test.
+    virtual uint32_t Seed() const { return 1; }
     void TearDown() override
     {
         m_players.clear();

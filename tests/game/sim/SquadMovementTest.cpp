@@ -319,6 +319,48 @@ TEST_F(SquadMovementTest, ACopyPutElsewhereByAPositionMessageIsSeenFromThere)
     EXPECT_EQ(fire->m_pSprite->m_Placement.Flags & 0x1FFE0, fire32);
 }
 
+// One machine's copy creeps across a pixel's edge, less than a pixel from where it last looked; another's is put
+// there by a message. Both look from the pixel they stand on, and are seen by the same agencies.
+TEST_F(SquadMovementTest, ACopyThatCreptOntoAPixelIsSeenFromItAsOnePutThere)
+{
+    struct Case {
+        const char* name;
+        float from, to; // x on row 0: pixel 31 is the wall's last, from which nothing is seen
+        bool seen;      // the fire squad sees the police squad at `to`
+    };
+    const Case cases[] = {
+        {"off the wall", 31.5f, 32.25f, true},
+        {"onto the wall", 32.25f, 31.5f, false},
+    };
+    const int32_t police32 = 32 << 0, fire32 = 32 << 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sides.clear();
+        const std::vector<std::string> map = {"W.......", "........"};
+        Side& crept = MakeSide(map);
+        Side& put = MakeSide(map);
+        CSquad* creeping = AddSquad(crept.Scenario(), kUnitSprite, 0, 100, 48, 0);
+        CSquad* placed = AddSquad(put.Scenario(), kUnitSprite, 0, 100, 48, 0);
+        const CSquad* fires[] = {AddSquad(crept.Scenario(), kUnitSprite, 1, 200, 16, 1),
+                                 AddSquad(put.Scenario(), kUnitSprite, 1, 200, 16, 1)};
+        Steps(1);
+        creeping->ApplyPosition(0.0f, 0.0f, c.from, 16.0f, c.from, 16.0f, 0);
+        Steps(1); // it looks from `from`
+        const float step = c.to - c.from;
+        creeping->ApplyPosition(step, 0.0f, c.to + 8 * step, 16.0f, c.from, 16.0f, 0);
+        Steps(1);
+        ASSERT_EQ(creeping->m_fX, c.to);
+        creeping->ApplyPosition(0.0f, 0.0f, c.to, 16.0f, c.to, 16.0f, 0);
+        placed->ApplyPosition(0.0f, 0.0f, c.to, 16.0f, c.to, 16.0f, 0);
+        Steps(1);
+        const int32_t expected = police32 | (c.seen ? fire32 : 0);
+        EXPECT_EQ(creeping->m_pSprite->m_Placement.Flags & kVisAgencyBits, expected);
+        EXPECT_EQ(placed->m_pSprite->m_Placement.Flags & kVisAgencyBits, expected);
+        for (const CSquad* fire : fires)
+            EXPECT_EQ(fire->m_pSprite->m_Placement.Flags & kVisAgencyBits, fire32 | (c.seen ? police32 : 0));
+    }
+}
+
 TEST_F(SquadMovementTest, GetInVehicleGivesUpWhenTheVehicleDrivesOff)
 {
     Side& side = MakeSide(OpenMap(8, 3));
