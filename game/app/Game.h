@@ -469,8 +469,9 @@ private:
     bool WhileWaiting();
     // The lobby with its status line, presented at once (the frame tick does not run while a start waits).
     void DrawWaitingFrame();
-    // Why the last network start failed after the host let this machine in.
-    enum class EJoinTrouble { None, Lost, Refused, Closed };
+    // Why the last network start failed after this machine had reached the host: it was not let in, or after the
+    // host let it in, the link went, a file was refused or the window was closed.
+    enum class EJoinTrouble { None, NotLetIn, Lost, Refused, Closed };
     EJoinTrouble m_eJoinTrouble = EJoinTrouble::None;
     // Sets the reason and says it in the debugger output; false.
     bool JoinTrouble(EJoinTrouble trouble, const std::string& why);

@@ -98,6 +98,10 @@ int CGame::StartSession(std::string& hostVersion)
     HookSession();
     m_bAuthority = host;
     const int check = m_pSession->CheckVersion(m_strProductVersion, hostVersion, m_strBasePath);
+    // A client here has its id: it reached the host, which then did not let it in (it ended the connection, refused
+    // the join or never answered). (The old lobby told it to check the host's address.)
+    if (check == CNetGameSession::kVersionNoAnswer && !host)
+        m_eJoinTrouble = EJoinTrouble::NotLetIn;
     if (check != CNetGameSession::kVersionSame) {
         m_pSession.reset();
         m_bAuthority = true;
@@ -134,6 +138,8 @@ bool CGame::StartNetworkGame()
                 m_pLobby->ShowScenarioStarted();
             else if (result == 0)
                 m_pLobby->ShowVersionMismatch(m_strProductVersion, hostVersion);
+            else if (m_eJoinTrouble == EJoinTrouble::NotLetIn)
+                m_pLobby->ShowNotLetIn();
             else
                 m_pLobby->ShowJoinFailed();
         }
