@@ -244,7 +244,8 @@ public:
     void PollNetwork();
     // While a message box waits for its answer (the entry makes this the box's service): what the other players ask
     // of this machine is answered, so a join goes on, and what would change the game is held back, in order, for
-    // the next poll, as the code that opened the box is still in the middle of its work.
+    // the next poll, as the code that opened the box is still in the middle of its work. A player's packets beyond
+    // kHeldMost held end the connection that holds the most of them.
     static constexpr size_t kHeldMost = 4096;
     void ServeWhileBoxOpen();
     // `message` is {uint16 id; uint16 chunk number; uint16 length; payload}, `size` the bytes received.
@@ -458,7 +459,8 @@ private:
     bool StartNetworkGame();
     void HookSession();
     void AnswerRequest(int kind, int32_t sender);
-    void OnPlayerLeft(int32_t id);
+    // A player's leave as the session tells it: `join` is the join of the id that ended (0: none).
+    void OnPlayerLeft(int32_t id, uint32_t join);
     // Takes the next queued packet within `waitMs`, handling leaves on the way; false when none came or the
     // player closed the window (m_eJoinTrouble says so).
     bool WaitPacket(std::vector<uint8_t>& packet, int waitMs);
@@ -467,8 +469,9 @@ private:
     bool WhileWaiting();
     // The lobby with its status line, presented at once (the frame tick does not run while a start waits).
     void DrawWaitingFrame();
-    // Why the last network start failed after the host let this machine in.
-    enum class EJoinTrouble { None, Lost, Refused, Closed };
+    // Why the last network start failed after this machine had reached the host: it was not let in, or after the
+    // host let it in, the link went, a file was refused or the window was closed.
+    enum class EJoinTrouble { None, NotLetIn, Lost, Refused, Closed };
     EJoinTrouble m_eJoinTrouble = EJoinTrouble::None;
     // Sets the reason and says it in the debugger output; false.
     bool JoinTrouble(EJoinTrouble trouble, const std::string& why);

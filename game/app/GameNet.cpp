@@ -84,7 +84,8 @@ void CGame::InstallHandlers()
         uint32_t flags = 0;
         r.ReadI32(id);
         r.ReadU32(flags);
-        if (r.Ok())
+        // Roles held back while a box was open are not those of a later player on the id.
+        if (r.Ok() && (!m_pSession || m_pSession->NamesSamePlayer(id)))
             SetPlayerRoleFlags(id, flags);
     });
     SetMessageHandler(kGmRoleTable, [this](const uint8_t* p, size_t n) { ApplyRoleTableUpdate(p, n); });
@@ -296,7 +297,8 @@ void CGame::ServeWhileBoxOpen()
         return;
     std::vector<uint8_t> packet;
     CPollBudget budget = m_pSession->PollBudget(kPollMostEntries, kPollMostMs);
-    while (m_pSession && m_pSession->HeldCount() < kHeldMost && m_pSession->PopQueued(packet, &budget)) {
+    // However much is held, joining players are answered and leaves applied: a sender that fills the hold is ended.
+    while (m_pSession && m_pSession->PopQueued(packet, &budget)) {
         CByteReader r(packet.data(), packet.size());
         int16_t type = 0, kind = 0;
         int32_t sender = 0;
@@ -309,10 +311,20 @@ void CGame::ServeWhileBoxOpen()
         const int slot = FileSlotOfRequest(kind);
         const bool answerable = kind == kPacketNamesRequest || kind == kPacketVersionRequest ||
                                 (slot >= 0 && !m_aSendFiles[static_cast<size_t>(slot)].empty());
-        if (answerable)
+        if (answerable) {
             AnswerRequest(kind, sender);
-        else
-            m_pSession->HoldBack(std::move(packet));
+            continue;
+        }
+        // A status was passed on as it came and asks nothing of the game.
+        if (kind == kPacketPlayersChanged)
+            continue;
+        // The leave of a connection never let in ended no player: nothing it sent waits behind it.
+        const CPlayerLeft left = ReadPlayerLeft(packet.data(), packet.size());
+        if (kind == kPacketPlayerLeft && left.uJoin == 0) {
+            OnPlayerLeft(left.nId, 0);
+            continue;
+        }
+        m_pSession->HoldBack(std::move(packet), kHeldMost);
     }
 }
 
@@ -327,17 +339,18 @@ void CGame::PollNetwork()
     while (m_pSession && m_pSession->PopMessage(packet, &budget)) {
         CByteReader r(packet.data(), packet.size());
         int16_t type = 0, kind = 0;
-        int32_t sender = 0, left = -1;
+        int32_t sender = 0;
         r.ReadI16(type);
         r.ReadI16(kind);
         r.ReadI32(sender);
         if (!r.Ok())
             continue;
         switch (kind) {
-        case kPacketPlayerLeft:
-            CByteReader(packet.data() + 8, packet.size() - 8).ReadI32(left);
-            OnPlayerLeft(left);
+        case kPacketPlayerLeft: {
+            const CPlayerLeft leave = ReadPlayerLeft(packet.data(), packet.size());
+            OnPlayerLeft(leave.nId, leave.uJoin);
             break;
+        }
         case kPacketGame:
             if (!(m_uMode & kModeJoinRefused))
                 DispatchGameMessage(sender, r.Current(), r.Remaining());
@@ -391,7 +404,9 @@ void CGame::ApplyRoleTableUpdate(const uint8_t* payload, size_t length)
     for (int i = 0; i < kMaxPlayers; ++i) {
         uint32_t flags = 0;
         r.ReadU32(flags);
-        if (i < m_pSession->SlotCount() && m_pSession->Slot(i).m_nPlayerId != -1)
+        // A table held back while a box was open leaves a later player on an id as it is.
+        if (i < m_pSession->SlotCount() && m_pSession->Slot(i).m_nPlayerId != -1 &&
+            m_pSession->NamesSamePlayer(m_pSession->Slot(i).m_nPlayerId))
             m_pSession->Slot(i).m_uRoleFlags = flags;
     }
 }

@@ -98,6 +98,10 @@ int CGame::StartSession(std::string& hostVersion)
     HookSession();
     m_bAuthority = host;
     const int check = m_pSession->CheckVersion(m_strProductVersion, hostVersion, m_strBasePath);
+    // A client here has its id: it reached the host, which then did not let it in (it ended the connection, refused
+    // the join or never answered). (The old lobby told it to check the host's address.)
+    if (check == CNetGameSession::kVersionNoAnswer && !host)
+        m_eJoinTrouble = EJoinTrouble::NotLetIn;
     if (check != CNetGameSession::kVersionSame) {
         m_pSession.reset();
         m_bAuthority = true;
@@ -134,6 +138,8 @@ bool CGame::StartNetworkGame()
                 m_pLobby->ShowScenarioStarted();
             else if (result == 0)
                 m_pLobby->ShowVersionMismatch(m_strProductVersion, hostVersion);
+            else if (m_eJoinTrouble == EJoinTrouble::NotLetIn)
+                m_pLobby->ShowNotLetIn();
             else
                 m_pLobby->ShowJoinFailed();
         }
@@ -243,11 +249,14 @@ void CGame::AnswerRequest(int kind, int32_t sender)
     }
 }
 
-void CGame::OnPlayerLeft(int32_t id)
+void CGame::OnPlayerLeft(int32_t id, uint32_t join)
 {
-    // The session has freed the record; a half message of the leaver goes too.
+    // The session has freed the record; a half message of the leaver goes too. A leave told late (held back while a
+    // box was open) may come after another player joined on the id: that one stays. (The old leave named the id alone
+    // and reset whoever held it.)
     m_reassembler.ResetSender(id);
-    if (CSessionPlayer* p = m_pSession ? m_pSession->FindPlayer(id) : nullptr)
+    CSessionPlayer* p = m_pSession ? m_pSession->FindPlayer(id) : nullptr;
+    if (p && join != 0 && p->m_uJoin == join)
         p->Reset();
 }
 
@@ -278,7 +287,8 @@ bool CGame::WaitPacket(std::vector<uint8_t>& packet, int waitMs)
         return false;
     while (m_pSession && m_pSession->WaitMessage(packet, waitMs)) {
         if (packet[2] == kPacketPlayerLeft) {
-            OnPlayerLeft(I32(packet.data() + 8));
+            const CPlayerLeft left = ReadPlayerLeft(packet.data(), packet.size());
+            OnPlayerLeft(left.nId, left.uJoin);
             continue;
         }
         return true;

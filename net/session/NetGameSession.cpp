@@ -45,6 +45,7 @@ void CSessionPlayer::Reset()
     m_nReserved = 0;
     m_nPlayerId = -1;
     m_strName = "New Player";
+    m_uJoin = 0;
 }
 
 // ---- clock synchronisation ----
@@ -497,6 +498,11 @@ void CNetGameSession::OnReceiveEnded(const CNetOrigin& origin, bool discard)
     // passed on already (the others apply that). What another queued is applied as it comes, unless its id is
     // taken first (see PopMessage); none of it counts to whoever takes the id next.
     m_anQueuedFrom[static_cast<size_t>(id)] -= m_received.Disown(id, origin.uSerial, discard);
+    // So do its packets held back (the window thread drops them at its next look).
+    if (discard) {
+        std::lock_guard<std::mutex> guard(m_endedLock);
+        m_aEnded.push_back(origin);
+    }
 }
 
 void CNetGameSession::PushInbound(const std::vector<uint8_t>& packet)
@@ -551,6 +557,8 @@ bool Spent(const CPollBudget* budget, uint32_t now)
 bool CNetGameSession::PopMessage(std::vector<uint8_t>& packet, CPollBudget* budget)
 {
     m_answering = {};
+    m_uAnsweringJoins = kJoinsNow;
+    DropDeadHeld(false);
     while (!m_held.empty()) {
         if (Spent(budget, Now()))
             return false;
@@ -563,19 +571,84 @@ bool CNetGameSession::PopMessage(std::vector<uint8_t>& packet, CPollBudget* budg
         packet = std::move(held.aBytes);
         m_answering = held.origin;
         m_bAnsweringPassedOn = held.bPassedOn;
+        m_uAnsweringJoins = held.uJoins;
         return true;
     }
     return PopQueued(packet, budget);
 }
 
-void CNetGameSession::HoldBack(std::vector<uint8_t> packet)
+bool CNetGameSession::HoldBack(std::vector<uint8_t> packet, size_t most)
 {
-    m_held.push_back({m_answering, m_bAnsweringPassedOn, std::move(packet)});
+    const CNetOrigin from = m_answering;
+    if (m_held.size() >= most && from.nId >= 1) {
+        DropDeadHeld(true);
+        // (The old hold stopped taking at its limit: a flooder's packets kept it full after the flooder was ended,
+        // and no joining player was answered again while the box stayed open.)
+        const CNetOrigin ended = m_held.size() >= most ? EndMostHeld() : CNetOrigin{};
+        if (ended.nId == from.nId && ended.uSerial == from.uSerial && !m_bAnsweringPassedOn)
+            return false;
+    }
+    const uint32_t joins = m_uAnsweringJoins == kJoinsNow ? m_uJoins : m_uAnsweringJoins;
+    m_held.push_back({from, m_bAnsweringPassedOn, joins, std::move(packet)});
+    return true;
+}
+
+void CNetGameSession::DropDeadHeld(bool taken)
+{
+    std::vector<CNetOrigin> ended;
+    {
+        std::lock_guard<std::mutex> guard(m_endedLock);
+        ended.swap(m_aEnded);
+    }
+    if (m_held.empty() || (ended.empty() && !taken))
+        return;
+    std::erase_if(m_held, [&](const CHeldPacket& held) {
+        if (held.origin.nId < 1 || held.bPassedOn)
+            return false;
+        if (!IdStillTheirs(held.origin))
+            return true;
+        return std::any_of(ended.begin(), ended.end(), [&](const CNetOrigin& o) {
+            return o.nId == held.origin.nId && o.uSerial == held.origin.uSerial;
+        });
+    });
+}
+
+CNetOrigin CNetGameSession::EndMostHeld()
+{
+    // Only what was not passed on counts, and every sender in the hold still holds its id (DropDeadHeld).
+    std::vector<size_t> counts(m_anQueuedFrom.size(), 0);
+    CNetOrigin most;
+    size_t mostCount = 0;
+    for (const CHeldPacket& held : m_held) {
+        const size_t id = static_cast<size_t>(held.origin.nId);
+        if (held.origin.nId < 1 || held.bPassedOn || id >= counts.size())
+            continue;
+        if (++counts[id] > mostCount) {
+            mostCount = counts[id];
+            most = held.origin;
+        }
+    }
+    if (most.nId < 1)
+        return most;
+    platform::DebugOutput("Player " + std::to_string(most.nId) + " filled the packets held back: the connection ends");
+    EndOverLimit(most);
+    std::erase_if(m_held, [&](const CHeldPacket& held) {
+        return !held.bPassedOn && held.origin.nId == most.nId && held.origin.uSerial == most.uSerial;
+    });
+    return most;
+}
+
+bool CNetGameSession::NamesSamePlayer(int32_t id)
+{
+    const CSessionPlayer* player = FindPlayer(id);
+    return !player || m_uAnsweringJoins == kJoinsNow || player->m_uJoin <= m_uAnsweringJoins;
 }
 
 bool CNetGameSession::PopQueued(std::vector<uint8_t>& packet, CPollBudget* budget)
 {
     m_answering = {};
+    m_uAnsweringJoins = kJoinsNow;
+    DropDeadHeld(false);
     SendWaitingLines();
     CNetBuffer* taken[1];
     for (size_t left = m_received.Count(); left > 0; --left) {
@@ -679,9 +752,15 @@ void CNetGameSession::ApplyPlayerId(int32_t id)
     CSessionPlayer* record = Record(id);
     if (!record || record->InUse())
         return;
-    record->m_uFlags = CSessionPlayer::kInUse;
-    record->m_nPlayerId = id;
-    record->m_strName = GetPlayerName();
+    TakeIn(*record, id, GetPlayerName());
+}
+
+void CNetGameSession::TakeIn(CSessionPlayer& record, int32_t id, const std::string& name)
+{
+    record.m_uFlags = CSessionPlayer::kInUse;
+    record.m_nPlayerId = id;
+    record.m_strName = name;
+    record.m_uJoin = ++m_uJoins;
 }
 
 void CNetGameSession::ApplyPlayerInfo(const std::string& name, int32_t id)
@@ -691,24 +770,21 @@ void CNetGameSession::ApplyPlayerInfo(const std::string& name, int32_t id)
         return;
     if (!CNetManager::IsHost())
         AddLogLine(name + " has joined the game");
-    record->m_uFlags = CSessionPlayer::kInUse;
-    record->m_nPlayerId = id;
-    record->m_strName = name;
+    TakeIn(*record, id, name);
 }
 
 void CNetGameSession::ApplyDeletePlayer(int32_t id, std::vector<uint8_t>& packet)
 {
     if (id >= 0 && static_cast<size_t>(id) < m_abDropSent.size())
         m_abDropSent[static_cast<size_t>(id)] = false;
+    uint32_t join = 0;
     if (CSessionPlayer* player = FindPlayer(id)) {
         AddLogLine(player->m_strName + " has left the game");
+        join = player->m_uJoin;
         player->Reset();
     }
-    packet = BuildRequestPacket(kPacketPlayerLeft, GetPlayerId());
-    CByteWriter w;
-    w.WriteI32(id);
-    packet.insert(packet.end(), w.Data().begin(), w.Data().end());
-    packet.resize(kGamePacketSize, 0);
+    // The leave names the join that ended: told late (held back), it is not taken for a later player on the id.
+    packet = BuildPlayerLeftPacket(GetPlayerId(), id, join);
 }
 
 void CNetGameSession::ApplyRoles(const uint8_t* data, size_t size)

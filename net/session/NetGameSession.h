@@ -33,6 +33,9 @@ struct CSessionPlayer {
     int32_t m_nReserved = 0;
     int32_t m_nPlayerId = -1;
     std::string m_strName = "New Player"; // at most 32 characters
+    // Which join this record holds (0: none): the session numbers every player it takes in, never twice, so a later
+    // player on the same id is told from an earlier one.
+    uint32_t m_uJoin = 0;
 
     // Free again: no flags, no roles, id -1, the default name.
     void Reset();
@@ -172,9 +175,17 @@ public:
     bool PopQueued(std::vector<uint8_t>& packet, CPollBudget* budget = nullptr);
     // Keeps the packet taken last for a later PopMessage, behind those held already, with its sender as it came: a
     // caller that may not apply it now (a message box is open) answers what it can and holds back the rest. A kept
-    // packet whose sender's id another connection has taken meanwhile is dropped when its turn comes.
-    void HoldBack(std::vector<uint8_t> packet);
+    // packet whose sender's id another connection has taken meanwhile is dropped when its turn comes, and so are
+    // those of a connection ended for its conduct.
+    // With `most` packets held already, one from a connection makes room first: the connection whose packets take the
+    // most of the hold is ended for its conduct and they go (this one too when it is theirs: false). What came from
+    // no connection (the session's own leaves, a host's packets at a client) is kept whatever the count, and so is
+    // one when no connection's packets are held.
+    bool HoldBack(std::vector<uint8_t> packet, size_t most = SIZE_MAX);
     size_t HeldCount() const { return m_held.size(); }
+    // Whether player `id` is the one it was when the packet taken last came in: false when that player has left and
+    // another joined on the id since (a packet held back is applied after both). True when no player holds the id.
+    bool NamesSamePlayer(int32_t id);
     // A budget of at most `entries` entries and `ms` milliseconds from now.
     CPollBudget PollBudget(size_t entries, uint32_t ms) const { return {entries, Now(), ms}; }
     // How many entries the received queue holds now (the main loop does not rest while some wait).
@@ -264,6 +275,13 @@ private:
     void ApplyPlayerInfo(const std::string& name, int32_t id);
     void ApplyDeletePlayer(int32_t id, std::vector<uint8_t>& packet);
     void ApplyRoles(const uint8_t* data, size_t size);
+    // A record taken in: in use, with its id, name and the next join number.
+    void TakeIn(CSessionPlayer& record, int32_t id, const std::string& name);
+    // Drops the held packets of connections ended for their conduct since the last look; with `taken` (or when there
+    // were such), also those whose sender's id another connection has taken (PopMessage passes over them anyway).
+    void DropDeadHeld(bool taken);
+    // Ends the connection whose packets take the most of the hold and drops them; its holder, or none.
+    CNetOrigin EndMostHeld();
     void AddLogLine(const std::string& text);
     CSessionPlayer* Record(int32_t id);
 
@@ -275,13 +293,22 @@ private:
     CNetMsgQueue m_received;
     CNetOrigin m_answering;            // the sender of the packet the window thread took last (host)
     bool m_bAnsweringPassedOn = false; // that packet was passed on to the others when it came
-    // Packets held back (window thread): each with its sender and whether it was passed on.
+    // Packets held back (window thread): each with its sender, whether it was passed on, and the last join number
+    // given when it came in.
     struct CHeldPacket {
         CNetOrigin origin;
         bool bPassedOn = false;
+        uint32_t uJoins = 0;
         std::vector<uint8_t> aBytes;
     };
     std::deque<CHeldPacket> m_held;
+    static constexpr uint32_t kJoinsNow = UINT32_MAX;
+    uint32_t m_uJoins = 0;                  // the last join number given (window thread)
+    uint32_t m_uAnsweringJoins = kJoinsNow; // the last join number given when the packet taken last came in
+    // Connections ended for their conduct whose held packets are still to go (receive threads add, the window thread
+    // takes).
+    std::mutex m_endedLock;
+    std::vector<CNetOrigin> m_aEnded;
     CMessageDeflater m_deflater; // window thread
     std::vector<std::vector<uint8_t>> m_aChunks;
     // Per connection id: its packets' bytes in the received queue (host), and a drop sent (window thread).

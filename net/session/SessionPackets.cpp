@@ -124,6 +124,27 @@ std::vector<uint8_t> BuildRequestPacket(int16_t kind, int32_t sender)
     return w.Data();
 }
 
+std::vector<uint8_t> BuildPlayerLeftPacket(int32_t sender, int32_t id, uint32_t join)
+{
+    CByteWriter w;
+    WriteHeader(w, kTypeGame, kPacketPlayerLeft);
+    w.WriteI32(sender);
+    w.WriteI32(id);
+    w.WriteU32(join);
+    w.WriteZeros(kGamePacketSize - w.Size());
+    return w.Data();
+}
+
+CPlayerLeft ReadPlayerLeft(const uint8_t* data, size_t size)
+{
+    CPlayerLeft left;
+    if (!data || size < 16 || U16(data) != kTypeGame || U16(data + 2) != kPacketPlayerLeft)
+        return left;
+    left.nId = LoadI32LE(data + 8);
+    left.uJoin = static_cast<uint32_t>(LoadI32LE(data + 12));
+    return left;
+}
+
 std::vector<uint8_t> BuildGamePacket(int32_t sender, uint16_t id, uint16_t chunk, const void* payload, size_t length)
 {
     CByteWriter w;

@@ -18,7 +18,7 @@ enum ESessionType : uint16_t {
 // Kinds of game packets (uint16 at offset 2 of type 14).
 enum ESessionPacket : int16_t {
     kPacketPlayersChanged = 1, // queued locally on a status packet
-    kPacketPlayerLeft = 2,     // queued locally: +8 int32 player id
+    kPacketPlayerLeft = 2,     // queued locally: +8 int32 player id, +12 uint32 the join that left (0: none)
     kPacketGame = 3,           // a game message
     kPacketNames = 7,          // host: the scenario and saved-game names
     kPacketNamesRequest = 8,   // client: the names, please
@@ -66,6 +66,15 @@ std::vector<uint8_t> BuildNamesPacket(int32_t sender, bool noSavedGame, const st
 // client's progress.
 std::vector<uint8_t> BuildFileBlock(int16_t kind, int32_t sender, int32_t chunk, const uint8_t* data, size_t used,
                                     uint16_t totalKB = 0);
+// A player's leave as the session hands it to the game (never sent): the id and which join of it ended (the
+// record's join number; 0 when no player's record was ended), the packet filled to kGamePacketSize.
+std::vector<uint8_t> BuildPlayerLeftPacket(int32_t sender, int32_t id, uint32_t join);
+struct CPlayerLeft {
+    int32_t nId = -1;
+    uint32_t uJoin = 0;
+};
+// The leave of a player-left packet (id -1 when it is none or too short).
+CPlayerLeft ReadPlayerLeft(const uint8_t* data, size_t size);
 // Empty when the version does not fit 11 characters.
 std::vector<uint8_t> BuildJoinReply(int32_t sender, bool refused, const std::string& version);
 std::vector<uint8_t> BuildRolesPacket(const std::vector<std::pair<int32_t, uint16_t>>& entries);

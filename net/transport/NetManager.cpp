@@ -507,6 +507,14 @@ void CNetManager::EndOverLimit(int32_t id)
         connection->EndOverLimit();
 }
 
+void CNetManager::EndOverLimit(const CNetOrigin& holder)
+{
+    // Slot i is always id i + 1.
+    const size_t slot = static_cast<size_t>(holder.nId) - 1;
+    if (!m_pClient && holder.nId >= 1 && slot < m_aTable.size())
+        m_aTable[slot]->EndOverLimit(holder.uSerial);
+}
+
 void CNetManager::EndConnections(uint32_t graceMs)
 {
     {

@@ -156,6 +156,8 @@ public:
     bool Admit(int32_t id, uint64_t serial = 0);
     // Ends a connection from any thread for going over a queue's limit.
     void EndOverLimit(int32_t id);
+    // Ends that holder's connection for going over a limit (a host's; not whoever holds the id after it).
+    void EndOverLimit(const CNetOrigin& holder);
     // Leaving: takes no new connection and tells no loss; every connection takes nothing more, sends what is queued,
     // then closes once its peer has read it (after `graceMs` whatever is left, or sooner when the peer is silent
     // past the liveness limit). OpenConnections says when all have.

@@ -287,6 +287,16 @@ void NetPlayer::EndOverLimit()
     RequestStop();
 }
 
+bool NetPlayer::EndOverLimit(uint64_t expectSerial)
+{
+    // Under the life lock: the slot cannot start again, on another socket, between the look at the serial and the end.
+    std::lock_guard<std::mutex> life(m_lifeLock);
+    if (m_uSerial.load() != expectSerial || !IsActive())
+        return false;
+    EndOverLimit();
+    return true;
+}
+
 void NetPlayer::EndAfterSent(uint32_t graceMs)
 {
     {

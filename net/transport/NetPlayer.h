@@ -76,6 +76,9 @@ public:
     void RequestStop();
     // Ends the connection for going over one of its limits.
     void EndOverLimit();
+    // The same for the start `expectSerial` of the slot only (see GetSerial); false when another start holds it now,
+    // or none.
+    bool EndOverLimit(uint64_t expectSerial);
     // Queues nothing more, sends what is queued and then ends the connection; after `graceMs` it ends
     // whatever is left unsent. Frames received meanwhile are dropped.
     void EndAfterSent(uint32_t graceMs);

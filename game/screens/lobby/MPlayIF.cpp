@@ -581,6 +581,12 @@ void MPlayIF::ShowJoinFailed()
     m_bNoticeExpires = true;
 }
 
+void MPlayIF::ShowNotLetIn()
+{
+    SetStatus("Unable to join - Host was found but did not let you in - please try again.");
+    m_bNoticeExpires = true;
+}
+
 void MPlayIF::ShowTransferLost()
 {
     SetStatus("The connection to the host was lost while receiving the scenario.");

@@ -79,6 +79,8 @@ public:
     void OnKey(uint32_t code);
 
     void ShowJoinFailed();
+    // A host that gave this machine its place but ended the connection before it let it in, or never answered.
+    void ShowNotLetIn();
     void ShowScenarioStarted();
     void ShowVersionMismatch(const std::string& own, const std::string& host);
     // A start that failed while the host's files came: the link went, or a file could not be taken.
@@ -106,12 +108,12 @@ public:
     static constexpr uint32_t Bit(int button) { return 1u << button; }
 
     bool m_bShown = false;
-    std::string m_strHostAddress; // digits and '.', at most 15 characters
-    std::string m_strPlayerName;  // at most 18 characters
-    bool m_bNameOffered = false;  // the name is the settings' one, not typed yet: the first key replaces it
+    std::string m_strHostAddress;   // digits and '.', at most 15 characters
+    std::string m_strPlayerName;    // at most 18 characters
+    bool m_bNameOffered = false;    // the name is the settings' one, not typed yet: the first key replaces it
     bool m_bAddressOffered = false; // the address was there when joining was chosen: the first key replaces it
-    std::string m_strChosenName;  // the scenario file (".zri") or the saved game chosen
-    std::string m_strNotice;      // the status line
+    std::string m_strChosenName;    // the scenario file (".zri") or the saved game chosen
+    std::string m_strNotice;        // the status line
     bool m_bNoticeShown = false;
     uint32_t m_uNoticeSetAt = 0;
     bool m_bNoticeExpires = false;

@@ -1,14 +1,18 @@
 // The whole game program hosting while its box about the missing score list is open, on SDL's dummy video driver: a
 // client joins meanwhile, is not dropped however long the box stays, and plays on with the host once it is answered;
-// a stop signal while the box is open ends the program.
+// a player who leaves while another takes its id, and players who flood the host, leave the door open and the
+// newcomer listed; a stop signal while the box is open ends the program.
 #include "game/app/Entry.h"
+#include "game/app/GameMessages.h"
 #include "game/screens/lobby/MPlayIF.h"
+#include "net/session/SessionFixture.h"
 #include "platform/system/StopSignals.h"
 #include "tests/game/net/DummyVideo.h"
 #include "tests/game/net/NetGameFixture.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -16,8 +20,27 @@
 namespace {
 
 using namespace netgame;
+using nettest::Bytes;
 
 constexpr const char* kScoreBoxTitle = "Failed to open file";
+
+// A player's roles, Command and Ready, as it sends them (a game packet the box holds back).
+Bytes RolesFrame(int32_t id)
+{
+    uint8_t roles[8];
+    WriteI32At(roles, id);
+    WriteI32At(roles + 4, static_cast<int32_t>(RoleIF::kTopRole | RoleIF::kReady));
+    return nettest::Frame(GNSYS_APP_DATA, 0, MakeGamePacket(id, kGmPlayerRoles, 0, roles, sizeof roles));
+}
+
+Bytes Repeated(const Bytes& frame, size_t count)
+{
+    Bytes out;
+    out.reserve(frame.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
 
 void Push(uint32_t type, int32_t key = 0)
 {
@@ -105,6 +128,41 @@ protected:
             b->NudgeConnections();
         }
         return move;
+    }
+    // A client that joins by the quick start while the host's box stays open: each of its waits turns the box once,
+    // the clock moved 5 ms.
+    Player& JoinWhileBoxOpen(CGame& host, const std::string& name)
+    {
+        Player& client = NewPlayer(host.m_pSession->GetTcpPort());
+        client.G().m_pLobby->m_strPlayerName = name;
+        client.G().m_fnWhileWaiting = [this, &host, &client] {
+            g_pGame = &host;
+            m_clock->Advance(5);
+            platform::ServeOpenMessageBox();
+            g_pGame = client.game.get();
+        };
+        client.G().OnKeyDown(kF6, 3);
+        client.G().m_fnWhileWaiting = nullptr;
+        g_pGame = &host;
+        return client;
+    }
+    static bool Joined(Player& p)
+    {
+        return p.game && p.game->m_pSession && (p.game->m_uMode & kModeBriefing) && !(p.game->m_uMode & kModeLobby);
+    }
+    // Turns the host's box, the clients ticking between, until `done` (bounded).
+    bool ServeBoxUntil(CGame& host, const std::vector<Player*>& clients, const std::function<bool()>& done)
+    {
+        return nettest::WaitUntil(
+            [&] {
+                for (Player* client : clients)
+                    if (client->game)
+                        client->G().Tick();
+                g_pGame = &host;
+                platform::ServeOpenMessageBox();
+                return done();
+            },
+            30000);
     }
 
     fs::path m_dir;
@@ -199,6 +257,114 @@ TEST_F(HostBoxTest, AStopSignalWhileTheBoxIsOpenEndsTheProgram)
         EXPECT_EQ(m_box.nClosedByStop, 1);
         EXPECT_EQ(turns, 3) << "the box stayed open after the stop";
     }
+}
+
+TEST_F(HostBoxTest, APlayerWhoJoinsOnTheIdOfOneWhoLeftWhileTheBoxWasOpenStaysListedAndReady)
+{
+    Player* cat = nullptr;
+    int32_t id = -1;
+    bool listed = false, ready = false, quitPushed = false;
+    m_box.fnTurn = [&](const platform::MessageRecord& message) {
+        m_box.bAnswered = true;
+        if (message.title != kScoreBoxTitle)
+            return;
+        CGame& host = *g_pGame;
+        Player& bob = JoinWhileBoxOpen(host, "Bob");
+        ASSERT_TRUE(Joined(bob)) << bob.game->m_pLobby->m_strNotice;
+        id = bob.Id();
+        // Bob's program ends: the host takes his leave while its box stays open, and the next player gets his id.
+        bob.game.reset();
+        g_pGame = &host;
+        ASSERT_TRUE(ServeBoxUntil(
+            host, {}, [&] { return !host.m_pSession->FindConnection(id) && !host.m_pSession->FindPlayer(id); }));
+        cat = &JoinWhileBoxOpen(host, "Cat");
+        ASSERT_TRUE(Joined(*cat)) << cat->game->m_pLobby->m_strNotice;
+        ASSERT_EQ(cat->Id(), id);
+    };
+    long after = 0;
+    const CEntryOptions options = HostOptions([&](CGame& host) {
+        if (m_box.aTitles.empty() || quitPushed)
+            return;
+        if (cat && cat->game)
+            cat->G().Tick();
+        g_pGame = &host;
+        // The box answered, what it held is applied: Bob's leave ends Bob alone. Cat says Ready.
+        const bool applied = (host.m_uMode & kModeBriefing) && host.m_pSession && host.m_pSession->HeldCount() == 0 &&
+                             host.m_pSession->QueuedCount() == 0;
+        const CSessionPlayer* newcomer = host.m_pSession ? host.m_pSession->FindPlayer(id) : nullptr;
+        if (cat && applied && !listed) {
+            listed = newcomer && newcomer->m_strName == "Cat";
+            uint8_t roles[8];
+            WriteI32At(roles, id);
+            WriteI32At(roles + 4, static_cast<int32_t>(RoleIF::kReady));
+            cat->G().PostGameMessage(kGmPlayerRoles, roles, sizeof roles);
+            g_pGame = &host;
+        }
+        ready = listed && newcomer && (newcomer->m_uRoleFlags & RoleIF::kReady);
+        if (!cat || ready || (applied && !listed) || ++after > 20000) {
+            quitPushed = true;
+            Push(SDL_QUIT);
+        }
+    });
+    EXPECT_EQ(RunGame(options), 0);
+    ASSERT_TRUE(cat);
+    EXPECT_TRUE(listed) << "the host does not list the player who took the id of one who left";
+    EXPECT_TRUE(ready) << "the host did not take the newcomer's Ready";
+}
+
+TEST_F(HostBoxTest, PlayersWhoFloodWhileTheBoxIsOpenAreEndedWithWhatTheyHeldAndTheNextPlayerIsLetIn)
+{
+    bool letIn = false;
+    size_t peak[2] = {0, 0}, left[2] = {SIZE_MAX, SIZE_MAX};
+    m_box.fnTurn = [&](const platform::MessageRecord& message) {
+        m_box.bAnswered = true;
+        if (message.title != kScoreBoxTitle)
+            return;
+        CGame& host = *g_pGame;
+        CNetGameSession& session = *host.m_pSession;
+        const int port = session.GetTcpPort();
+        const Bytes batch = Repeated(RolesFrame(1), 512);
+        // Each has its roles held by the box, batch after batch. The first then sends faster than the host takes, over
+        // its share of the host's queue; the second goes on until the box holds as much as it may.
+        for (int flooder = 0; flooder < 2; ++flooder) {
+            SCOPED_TRACE(flooder);
+            const size_t before = session.HeldCount();
+            auto peer = nettest::RawJoin(port, "Flood", 1);
+            peer->Send(nettest::Frame(GNSYS_APP_DATA, 0, BuildRequestPacket(kPacketVersionRequest, 1)));
+            ASSERT_TRUE(ServeBoxUntil(host, {}, [&] { return session.FindPlayer(1) != nullptr; }));
+            for (int i = 0; i < (flooder == 0 ? 2 : 16) && peer->SendWhole(batch); ++i) {
+                const size_t sent = (static_cast<size_t>(i) + 1) * 512;
+                ServeBoxUntil(host, {}, [&] {
+                    peak[flooder] = std::max(peak[flooder], session.HeldCount());
+                    return session.HeldCount() >= std::min(before + sent, CGame::kHeldMost) ||
+                           !session.FindConnection(1);
+                });
+            }
+            if (flooder == 0)
+                peer->SendWhole(Repeated(RolesFrame(1), 4096));
+            ASSERT_TRUE(ServeBoxUntil(host, {}, [&] { return !session.FindConnection(1) && !session.FindPlayer(1); }));
+            left[flooder] = session.HeldCount() - before;
+        }
+        // The next player asks for its version and is let in.
+        auto next = nettest::RawJoin(port, "Dee", 1);
+        next->Send(nettest::Frame(GNSYS_APP_DATA, 0, BuildRequestPacket(kPacketVersionRequest, 1)));
+        ServeBoxUntil(host, {}, [&] { return session.FindPlayer(1) != nullptr; });
+        const Bytes reply = next->ReadFrameOfType(GNSYS_APP_DATA);
+        letIn = reply.size() > kFrameHeader + 2 && reply[kFrameHeader + 2] == kPacketJoinAccepted;
+    };
+    EXPECT_EQ(RunGame(HostOptions([&](CGame&) {
+                  if (!m_box.aTitles.empty())
+                      Push(SDL_QUIT);
+              })),
+              0);
+    // The hold had the first's two batches when it was ended, and was full, but for a turn of the box's, of the
+    // second's.
+    EXPECT_EQ(peak[0], 1024u);
+    EXPECT_GT(peak[1], CGame::kHeldMost - CGame::kPollMostEntries);
+    // Of each, at most its leave stays held.
+    EXPECT_LE(left[0], 1u) << "the packets of a player ended over its share stay held";
+    EXPECT_LE(left[1], 1u) << "the packets of a player that filled the hold stay held";
+    EXPECT_TRUE(letIn) << "the next player was not answered";
 }
 
 } // namespace

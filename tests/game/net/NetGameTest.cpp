@@ -1,7 +1,7 @@
 // Whole games over loopback sessions in one process: a host and clients join through the lobby's quick starts,
 // receive the host's files, share the role grid, start together, chat once each; late and mismatched joins are
-// refused; a dropped player leaves and its id comes back clean; every machine's de-briefing shows the host's
-// figures.
+// refused, and one the host never lets in is told so; a dropped player leaves and its id comes back clean; every
+// machine's de-briefing shows the host's figures.
 #include "core/display/CDisplay.h"
 #include "core/world/UnitTaskRecord.h"
 #include "game/app/Game.h"
@@ -261,6 +261,31 @@ TEST_F(NetGameTest, AnotherVersionIsRefusedWithBothVersions)
     EXPECT_FALSE(odd.G().m_pSession);
     EXPECT_TRUE(odd.G().m_uMode & kModeLobby);
     EXPECT_EQ(odd.G().m_pLobby->m_strNotice, "Unable to join - Host version is 1.0, yours is 2.5 - Please exit.");
+}
+
+TEST_F(NetGameTest, AJoinTheHostNeverLetsInIsToldSoAndNotAsAHostNotFound)
+{
+    // A bare session hosts whose game never answers: the connection it does not let in ends after 30 s.
+    CNetConfig config;
+    config.nTcpPort = 0;
+    config.nUdpPort = 0;
+    config.uBindAddress = nettest::kLoopback;
+    CNetGameSession host(24, config);
+    ASSERT_TRUE(host.StartHost("127.0.0.1", "Mute", 0, false));
+    Player& eve = NewPlayer(host.GetTcpPort());
+    eve.G().m_pLobby->m_strPlayerName = "Eve";
+    uint32_t waited = 0;
+    eve.G().m_fnWhileWaiting = [&] {
+        m_clock->Advance(3000);
+        host.NudgeConnections();
+        waited += 3000;
+    };
+    eve.G().OnKeyDown(kF6, 3);
+    EXPECT_FALSE(eve.G().m_pSession);
+    EXPECT_TRUE(eve.G().m_uMode & kModeLobby);
+    EXPECT_GE(waited, 30000u);
+    EXPECT_EQ(eve.G().m_pLobby->m_strNotice,
+              "Unable to join - Host was found but did not let you in - please try again.");
 }
 
 } // namespace

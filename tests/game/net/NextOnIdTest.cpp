@@ -1,5 +1,6 @@
 // A hosting game and an id given again: a player who floods the host with its roles and file requests and closes
-// leaves nothing that the host passes on or answers to the next player on its id.
+// leaves nothing that the host passes on or answers to the next player on its id; a client whose box was open while a
+// player left and the next took its id lists the newcomer afterwards, without the leaver's Ready.
 #include "game/app/Game.h"
 #include "game/app/GameMessages.h"
 #include "game/screens/role/RoleIF.h"
@@ -65,6 +66,54 @@ TEST_F(NetGameNextOnId, ALeaversRolesAndFileRequestsReachNoOneOnItsIdAfterIt)
     }
     EXPECT_TRUE(marked);
     EXPECT_EQ(got, std::vector<int>{});
+}
+
+TEST_F(NetGameNextOnId, AClientWhoseBoxWasOpenAsOnePlayerLeftAndAnotherTookItsIdListsTheNewcomerAsItIs)
+{
+    Player& host = Host();
+    Player& ann = Join("Ann");
+    CNetGameSession& seen = *ann.G().m_pSession;
+    const int port = host.G().m_pSession->GetTcpPort();
+    // Ann's box is open from here on: her game answers what it can and holds back the rest. The host takes what comes
+    // (sending no role table of its own meanwhile, which would set every row right again).
+    auto turn = [&] {
+        host.G().PollNetwork();
+        ann.G().ServeWhileBoxOpen();
+        return true;
+    };
+    auto letIn = [&](const std::string& name) {
+        auto peer = nettest::RawJoin(port, name, 2);
+        peer->Send(AppFrame(BuildRequestPacket(kPacketVersionRequest, 2)));
+        EXPECT_TRUE(nettest::WaitUntil([&] { return turn() && seen.FindPlayer(2); }, 20000));
+        return peer;
+    };
+    auto bob = letIn("Bob");
+    // Bob says Ready; the host passes it on, then a line that Ann's box shows at once: she holds Bob's Ready by then.
+    uint8_t roles[8];
+    WriteI32At(roles, 2);
+    WriteI32At(roles + 4, static_cast<int32_t>(RoleIF::kReady));
+    bob->Send(AppFrame(MakeGamePacket(2, kGmPlayerRoles, 0, roles, sizeof roles)));
+    ASSERT_TRUE(nettest::WaitUntil(
+        [&] {
+            const CSessionPlayer* b = host.G().m_pSession->FindPlayer(2);
+            return turn() && b && (b->m_uRoleFlags & RoleIF::kReady);
+        },
+        20000));
+    host.G().SendNotice("Bob is ready", kMsgChat, 0, -1);
+    ASSERT_TRUE(nettest::WaitUntil([&] { return turn() && ann.CountLines("Bob is ready") == 1; }, 20000));
+    bob->Close();
+    ASSERT_TRUE(nettest::WaitUntil([&] { return turn() && !seen.FindPlayer(2); }, 20000));
+    auto cat = letIn("Cat");
+    ASSERT_EQ(seen.FindPlayer(2)->m_strName, "Cat");
+
+    // The box answered, what it held is applied first: Bob's roles and his leave, then what came since.
+    ASSERT_GT(seen.HeldCount(), 0u);
+    while (seen.HeldCount() > 0)
+        ann.G().PollNetwork();
+    const CSessionPlayer* newcomer = seen.FindPlayer(2);
+    ASSERT_TRUE(newcomer) << "Bob's leave ended Cat on Ann's machine";
+    EXPECT_EQ(newcomer->m_strName, "Cat");
+    EXPECT_EQ(newcomer->m_uRoleFlags & RoleIF::kReady, 0u) << "Cat took Bob's Ready";
 }
 
 } // namespace

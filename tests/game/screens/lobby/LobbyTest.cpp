@@ -473,6 +473,7 @@ TEST_F(LobbyTest, EveryNoticeFitsItsBox)
     } cases[] = {
         {[](MPlayIF& l) { l.ShowPleaseWait(); }, false},
         {[](MPlayIF& l) { l.ShowJoinFailed(); }, true},
+        {[](MPlayIF& l) { l.ShowNotLetIn(); }, true},
         {[](MPlayIF& l) { l.ShowTransferLost(); }, true},
         {[](MPlayIF& l) { l.ShowScenarioStarted(); }, true},
         {[](MPlayIF& l) { l.ShowVersionMismatch("1.503", "1.400"); }, true},
