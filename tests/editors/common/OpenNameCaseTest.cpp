@@ -38,7 +38,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    const fs::path m_dir = fs::absolute("fx_EditorUiOpenNames");
+    // One folder a test: ctest runs the tests of this suite side by side.
+    const fs::path m_dir = fs::absolute(fs::path("fx_EditorUiOpenNames_") +=
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     FileChoice m_choice;
     CQtPromptService m_qt;
 };
