@@ -84,6 +84,19 @@ template <typename Holds> size_t LastHolding(size_t first, size_t last, size_t n
     return good;
 }
 
+// Whether an event line begins with the time its message is told at ("0930 :  ", "H 0930 :  ", or "H:  " before any
+// scenario): the first line of an event's message does.
+bool BeginsWithEventTime(const std::string& text)
+{
+    size_t at = text.compare(0, 2, "H ") == 0 ? 2 : 0;
+    if (text.compare(0, 3, "H: ") == 0)
+        return true;
+    const size_t digits = at;
+    while (at < text.size() && at - digits < 5 && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    return at - digits >= 4 && text.compare(at, 3, " : ") == 0;
+}
+
 template <typename T> void TrimOldestHalf(std::vector<T>& items, int& scroll)
 {
     if (items.size() < kLogCapacity)
@@ -260,12 +273,16 @@ void CMessageLog::WriteAAREvent(const std::vector<std::string>& lines, const std
             AddReview(std::move(entry));
         }
         if (writeLines) {
+            // A message's first line never begins with a blank, and every line after it does: read back, the lines
+            // are one message again.
+            const std::string written =
+                first ? text.substr(std::min(text.find_first_not_of(' '), text.size())) : " " + text;
             if (kind == kMsgChat)
-                WriteFileLine("Msg", "Black", text);
+                WriteFileLine("Msg", "Black", written);
             else if (kind == kMsgEvent)
-                WriteFileLine("Event", "Red", text);
+                WriteFileLine("Event", "Red", written);
             else if (kind == kMsgHiddenEvent)
-                WriteFileLine("Hidden Event", "Red", text);
+                WriteFileLine("Hidden Event", "Red", written);
         }
         if (stored && kind != kMsgReview) {
             if (kind == kMsgEvent)
@@ -381,8 +398,13 @@ void CMessageLog::LoadAAREventsFromText(const std::string& text)
         start = end + 1;
     }
 
+    // The kind and colour of the message the line before belongs to, while that line is one of a message.
+    int32_t lastKind = -1;
+    uint32_t lastColour = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string tag, colour, body;
+        const int32_t before = lastKind;
+        lastKind = -1;
         if (!SplitTagged(lines[i], tag, colour, body))
             continue;
         if (EqualsNoCase(tag, "AAR Event")) {
@@ -406,12 +428,20 @@ void CMessageLog::LoadAAREventsFromText(const std::string& text)
         else
             continue;
         uint32_t crColour = EqualsNoCase(colour, "Black") ? kColourOwnInPlay : kColourEvent;
-        ++m_messages.nCounter;
-        m_messages.Add({body, m_messages.nCounter, kind, crColour}, true);
-        if (kind != kMsgChat) {
-            ++m_events.nCounter;
-            m_events.Add({body, m_events.nCounter, kind, crColour}, true);
+        const bool goesOn = before == kind && lastColour == crColour &&
+                            (body.compare(0, 1, " ") == 0 || (kind != kMsgChat && !BeginsWithEventTime(body)));
+        if (body.compare(0, 1, " ") == 0)
+            body.erase(0, 1);
+        if (!goesOn) {
+            ++m_messages.nCounter;
+            if (kind != kMsgChat)
+                ++m_events.nCounter;
         }
+        m_messages.Add({body, m_messages.nCounter, kind, crColour}, true);
+        if (kind != kMsgChat)
+            m_events.Add({body, m_events.nCounter, kind, crColour}, true);
+        lastKind = kind;
+        lastColour = crColour;
     }
 }
 

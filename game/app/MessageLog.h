@@ -124,8 +124,9 @@ public:
                                                   const std::function<int(const std::string&)>& measure);
 
     // Stores one message's wrapped lines. `stored` says whether it goes to the message log (and, for events,
-    // the event log); `writeLines` whether kinds 0, 1 and 3 are written to the file; review entries are
-    // always written while the file is open. `time` is the game time (HHMM) of a review entry.
+    // the event log); `writeLines` whether kinds 0, 1 and 3 are written to the file, a line that goes on with the
+    // message before it after one blank; review entries are always written while the file is open. `time` is the game
+    // time (HHMM) of a review entry.
     void WriteAAREvent(const std::vector<std::string>& lines, const std::string& unwrapped, uint32_t colour,
                        int32_t kind, int32_t sender, bool stored, bool writeLines, int32_t time);
 
@@ -133,7 +134,9 @@ public:
     void ApplyScoreChange(const std::string& text, int32_t zr, int32_t safety, int32_t media, int32_t cost,
                           int32_t time, bool writeLine);
 
-    // Rebuilds the lists from a log file; malformed lines are skipped. False when the file cannot be read.
+    // Rebuilds the lists from a log file; malformed lines are skipped. A line that begins with a blank goes on with the
+    // message of the line before it, as does an event line without its time in front (files written before such lines
+    // were marked). False when the file cannot be read.
     bool LoadAAREvents(const std::string& path);
     // The same over bytes already in memory.
     void LoadAAREventsFromText(const std::string& text);

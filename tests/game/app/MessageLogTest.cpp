@@ -435,6 +435,78 @@ TEST_F(MessageLogTest, LogFileLinesAndReadBack)
     EXPECT_EQ(ReadText(path), expected + "Msg,Black,Single Player:  after\n");
 }
 
+// The stored lines of a list, grouped by the message they belong to.
+std::vector<std::vector<std::string>> StoredMessages(const CLogList& list)
+{
+    std::vector<std::vector<std::string>> messages;
+    for (size_t i = 0; i < list.aLines.size(); ++i) {
+        if (i == 0 || list.aLines[i].nMessage != list.aLines[i - 1].nMessage)
+            messages.emplace_back();
+        messages.back().push_back(list.aLines[i].strText);
+    }
+    return messages;
+}
+
+// A message told over several lines is read back from the file as one: chat, events and this machine's notices
+// (which have no name in front) alike.
+TEST_F(MessageLogTest, AMessageOverSeveralLinesIsReadBackAsOne)
+{
+    CGame& game = MakeGame(true);
+    game.m_uMode |= kModeRunning;
+    game.m_nTimeOfDay = 930;
+    game.SetTextMeasure([](const std::string& t) { return static_cast<int>(t.size()); }, 24);
+    game.AddMessage("Engine 3 to the east gate of the rail yard", -1, kMsgChat, 0, kSenderSystem);
+    game.AddMessage("911 call: a tanker has overturned on Route 9", -1, kMsgEvent, 0, kSenderSystem);
+    game.AddMessage("The game is saved as \"Noon\", but the Saves folder cannot be synced", -1, kMsgChat, 0,
+                    kSenderNotice);
+    game.AddMessage("ok", -1, kMsgChat, 0, 7);
+    const auto told = StoredMessages(game.m_log.m_messages);
+    const auto events = StoredMessages(game.m_log.m_events);
+    ASSERT_EQ(told.size(), 4u);
+    for (size_t m = 0; m + 1 < told.size(); ++m)
+        ASSERT_GE(told[m].size(), 2u) << "message " << m << " takes one line";
+
+    ASSERT_TRUE(game.LoadAAREvents((m_dir / "ZR-Log.txt").string()));
+    EXPECT_EQ(StoredMessages(game.m_log.m_messages), told);
+    EXPECT_EQ(StoredMessages(game.m_log.m_events), events);
+    EXPECT_EQ(game.m_log.m_messages.nCounter, 4);
+    EXPECT_EQ(game.m_log.m_events.nCounter, 1);
+}
+
+// Files written before a line going on with its message was marked: an event's lines are one message by the time in
+// front of its first; chat lines, which cannot be told apart, stay a message each. A mark after a line of another
+// kind, or after a review entry, begins a message.
+TEST_F(MessageLogTest, ReadBackOfLinesWithoutAndWithTheMark)
+{
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<std::vector<std::string>> messages;
+    } cases[] = {
+        {"an event",
+         "Event,Red,0930 :  911 call: a tanker has\nEvent,Red,overturned on Route 9\nEvent,Red,0931 :  Engine 1\n",
+         {{"0930 :  911 call: a tanker has", "overturned on Route 9"}, {"0931 :  Engine 1"}}},
+        {"a hidden event",
+         "Hidden Event,Red,H 0930 :  a leak\nHidden Event,Red,below the tank\n",
+         {{"H 0930 :  a leak", "below the tank"}}},
+        {"unmarked chat",
+         "Msg,Black,Ann:  hello there\nMsg,Black,how are you\n",
+         {{"Ann:  hello there"}, {"how are you"}}},
+        {"marked chat",
+         "Msg,Black,Ann:  hello there\nMsg,Black, how are you\nMsg,Black,Bob:  fine\n",
+         {{"Ann:  hello there", "how are you"}, {"Bob:  fine"}}},
+        {"marks after other lines",
+         "Msg,Black,Ann:  hi\nEvent,Red, smoke\nAAR Event,Red,x\nEvent,Red, fire\n",
+         {{"Ann:  hi"}, {"smoke"}, {"fire"}}},
+    };
+    for (const auto& c : cases) {
+        CMessageLog log;
+        log.LoadAAREventsFromText(c.file);
+        EXPECT_EQ(StoredMessages(log.m_messages), c.messages) << c.what;
+        EXPECT_EQ(log.m_messages.nCounter, static_cast<int>(c.messages.size())) << c.what;
+    }
+}
+
 TEST_F(MessageLogTest, ReadBackSkipsMalformedLines)
 {
     CMessageLog log;

@@ -403,13 +403,14 @@ TEST_F(NetGameTest, TheHostsLogFileHoldsWhatItToldBeforeItsRunningBit)
     ASSERT_TRUE(Until([&] { return host.G().m_pHUD && !(host.G().m_uMode & kModeFrontEnd); }));
     ASSERT_FALSE(host.G().m_uMode & kModeRunning);
     host.G().SendNotice("Smoke seen over the rail yard.", kMsgEvent, 0xFF, -1);
-    // The event lines' words in order (each machine wraps by its own panel's width).
+    // The event lines' words in order (each machine wraps by its own panel's width; a line that goes on with the
+    // message before it begins with a blank).
     auto eventLines = [](Player& p) {
         std::string words;
         std::istringstream in(demo_game::ReadFileText(p.dir / "ZR-Log.txt"));
         for (std::string line; std::getline(in, line);)
             if (line.rfind("Event,Red,", 0) == 0)
-                words += line.substr(10) + " ";
+                words += line.substr(line.compare(10, 1, " ") == 0 ? 11 : 10) + " ";
         return words;
     };
     ASSERT_TRUE(Until([&] {
@@ -505,8 +506,11 @@ TEST_F(NetGameTest, AResumedGamesLogInPlayIsTheSavesAsItsFileHoldsIt)
         std::istringstream in(demo_game::ReadFileText(p->dir / "ZR-Log.txt"));
         for (std::string line; std::getline(in, line);)
             for (const char* kind : {"Msg,Black,", "Event,Red,", "Hidden Event,Red,"})
-                if (line.rfind(kind, 0) == 0)
-                    written.insert(line.substr(std::strlen(kind)));
+                if (line.rfind(kind, 0) == 0) {
+                    // A line that goes on with the message before it begins with a blank.
+                    const size_t at = std::strlen(kind);
+                    written.insert(line.substr(line.compare(at, 1, " ") == 0 ? at + 1 : at));
+                }
         for (const CLogLine& line : p->G().m_log.m_messages.aLines)
             EXPECT_EQ(written.count(line.strText), 1u) << "shown in play, not in the file: " << line.strText;
         EXPECT_EQ(p->CountLines("Before the start"), 0);
