@@ -115,7 +115,10 @@ void CLogList::Add(CLogLine line, bool toEnd)
     aLines.push_back(std::move(line));
     if (atEnd || toEnd)
         nScroll = Count();
+    const size_t before = aLines.size();
     TrimOldestHalf(aLines, nScroll);
+    if (aLines.size() < before)
+        ++nRemovals;
 }
 
 std::vector<std::string> CMessageLog::WrapText(const std::string& text, int width)
@@ -197,25 +200,7 @@ std::vector<std::string> CMessageLog::WrapTextToWidth(const std::string& text, i
     return lines;
 }
 
-std::vector<CViewRow> CMessageLog::WrapViewToWidth(const std::vector<CLogLine>& view, int panelWidth,
-                                                   const std::function<int(const std::string&)>& measure)
-{
-    std::vector<CViewRow> rows;
-    for (size_t i = 0; i < view.size();) {
-        const CLogLine& first = view[i];
-        std::string text = first.strText;
-        size_t next = i + 1;
-        while (next < view.size() && first.nMessage > 0 && view[next].nMessage == first.nMessage &&
-               view[next].nKind == first.nKind && view[next].crColour == first.crColour)
-            text += " " + view[next++].strText;
-        for (std::string& piece : WrapTextToWidth(text, panelWidth, measure))
-            rows.push_back({std::move(piece), static_cast<int>(i)});
-        i = next;
-    }
-    return rows;
-}
-
-std::vector<CPanelRow> CMessageLog::WrapListToWidth(const std::vector<CLogLine>& lines, int panelWidth,
+std::vector<CPanelRow> CMessageLog::WrapListToWidth(std::span<const CLogLine> lines, int panelWidth,
                                                     const std::function<int(const std::string&)>& measure)
 {
     std::vector<CPanelRow> rows;
@@ -229,6 +214,13 @@ std::vector<CPanelRow> CMessageLog::WrapListToWidth(const std::vector<CLogLine>&
             text += " ";
             starts.push_back(text.size());
             text += lines[next++].strText;
+        }
+        if (panelWidth <= 0 || !measure) {
+            // No panel to wrap for: each stored line is a row.
+            for (size_t k = i; k < next; ++k)
+                rows.push_back({lines[k].strText, static_cast<int>(i), static_cast<int>(k + 1), k == i, k + 1 == next});
+            i = next;
+            continue;
         }
         const std::vector<std::string> pieces = WrapTextToWidth(text, panelWidth, measure);
         size_t cursor = 0;
@@ -454,28 +446,6 @@ std::vector<CLogLine> CMessageLog::FillView(int pageSize, bool events) const
     for (int p = last - pageSize + 1; p <= last; ++p) {
         if (p >= 1)
             view.push_back(list.aLines[static_cast<size_t>(p - 1)]);
-    }
-    return view;
-}
-
-std::vector<CLogLine> CMessageLog::FillChatViewFrom(int from) const
-{
-    std::vector<CLogLine> view;
-    for (int i = std::max(from + 1, 0); i < m_messages.Count() && static_cast<int>(view.size()) < kChatPage; ++i)
-        view.push_back(m_messages.aLines[static_cast<size_t>(i)]);
-    return view;
-}
-
-std::vector<CLogLine> CMessageLog::FillChatView()
-{
-    const int count = m_messages.Count();
-    if (m_nChatScroll < count && m_nChatScroll < kChatPage)
-        m_nChatScroll = count;
-    std::vector<CLogLine> view;
-    int last = std::min(m_nChatScroll, count);
-    for (int p = last - kChatPage + 1; p <= last; ++p) {
-        if (p >= 1)
-            view.push_back(m_messages.aLines[static_cast<size_t>(p - 1)]);
     }
     return view;
 }

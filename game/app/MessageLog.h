@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ constexpr size_t kLogLineMax = 420;          // characters of one line
 constexpr size_t kLogCapacity = 1500;        // lines of a log, entries of the review list
 constexpr size_t kScoreTextMax = 59;         // characters of a review entry's score text
 constexpr int kMaxMessagePage = 39;          // the largest page a panel shows
-constexpr int kChatPage = 16;                // lines of the de-briefing chat view
+constexpr int kChatPage = 16;                // log lines the de-briefing chat opens at; the history rows at most
 
 constexpr uint32_t kColourEvent = 0xC85555;
 constexpr uint32_t kColourOwnInPlay = 0x0A0A0A;
@@ -44,13 +45,6 @@ struct CLogLine {
     uint32_t crColour = 0;
 };
 
-// A row of a panel: one piece of a message wrapped to the panel, with the index of the view line its message
-// starts on (whose colour and style it takes).
-struct CViewRow {
-    std::string strText;
-    int nSource = 0;
-};
-
 // A row of a whole list wrapped again, message by message, for a panel.
 struct CPanelRow {
     std::string strText;
@@ -65,7 +59,8 @@ struct CLogList {
     std::vector<CLogLine> aLines;
     int nScroll = 0;
     int nCounter = 0;
-    uint32_t nEdits = 0; // grows with every change of the lines, so a panel can tell its wrapped copy is stale
+    uint32_t nEdits = 0;    // grows with every change of the lines, so a panel can tell its wrapped copy is stale
+    uint32_t nRemovals = 0; // grows whenever lines leave (a clear, a trim): otherwise lines were only added at the end
 
     int Count() const { return static_cast<int>(aLines.size()); }
     void Clear()
@@ -74,6 +69,7 @@ struct CLogList {
         nScroll = 0;
         nCounter = 0;
         ++nEdits;
+        ++nRemovals;
     }
     // Adds a line; the scroll position follows when it was at the end or when `toEnd` is set. Trims at capacity.
     void Add(CLogLine line, bool toEnd);
@@ -114,13 +110,10 @@ public:
     // Where a scroll moves the last row of a page of `page` rows over `count` rows, from `pos`: kind 0 a row up, 1 a
     // row down, 2 a page up, 3 a page down, 4 the top, 5 the end; never above a whole first page nor past the end.
     static int ScrollTarget(int kind, int pos, int page, int count);
-    // Joins the view's lines that are pieces of one message (stored wrapped for whatever panel was shown then)
-    // and wraps each message again for the panel that draws it.
-    static std::vector<CViewRow> WrapViewToWidth(const std::vector<CLogLine>& view, int panelWidth,
-                                                 const std::function<int(const std::string&)>& measure);
-    // The same over a whole list, each row telling which stored lines it reaches and where its message begins and
-    // ends.
-    static std::vector<CPanelRow> WrapListToWidth(const std::vector<CLogLine>& lines, int panelWidth,
+    // Joins the stored lines that are pieces of one message (wrapped for whatever panel was shown then) and wraps each
+    // message again for the panel that draws it, each row telling which stored lines it reaches and where its message
+    // begins and ends. Without a width or a measure each stored line is a row.
+    static std::vector<CPanelRow> WrapListToWidth(std::span<const CLogLine> lines, int panelWidth,
                                                   const std::function<int(const std::string&)>& measure);
 
     // Stores one message's wrapped lines. `stored` says whether it goes to the message log (and, for events,
@@ -143,10 +136,6 @@ public:
 
     // Fills up to `pageSize` lines ending at the list's scroll position. From the event log when `events` is set.
     std::vector<CLogLine> FillView(int pageSize, bool events) const;
-    // Lines of the message log after index `from` (at most a chat page).
-    std::vector<CLogLine> FillChatViewFrom(int from) const;
-    // Up to 16 lines ending at the chat position (raised to the last line when it lies below it and under 16).
-    std::vector<CLogLine> FillChatView();
 
     void Clear();
 

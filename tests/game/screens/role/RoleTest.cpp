@@ -398,6 +398,27 @@ TEST_F(RoleTest, ReopenedInPlayTheLogPagesByTheRowsTheBoxDraws)
     EXPECT_TRUE(fixtures::SaveSurfaceBmp(*back->GetPixels(), "role_log_reopened_middle.bmp"));
 }
 
+// A resumed game's log, as its file holds it (messages over several lines of the narrower panel of play), shows each
+// message whole in the box, on the role screen before the start and reopened in play.
+TEST_F(RoleTest, AResumedGamesLogShowsWholeMessages)
+{
+    const log_pages::CSavedLog saved = log_pages::SavedLog();
+    const fs::path path = m_dir / "ZR-Log.txt";
+    std::ofstream(path, std::ios::binary) << saved.strText;
+    CSurface* back = Game().m_pDisplay->GetBackBuffer();
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened in play" : "before the start");
+        MakeSession(1, 0, {RoleIF::kTopRole});
+        ASSERT_TRUE(Game().LoadAAREvents(path.string()));
+        if (reopened) {
+            Game().m_uMode = (Game().m_uMode & ~kModeRoleSelect) | kModeRolesReopened | kModeRunning;
+            Role().Open(true);
+        }
+        log_pages::ExpectPagesByRows(saved.aWords, role_log::Driver(Role(), back));
+        Game().m_uMode &= ~(kModeRolesReopened | kModeRunning);
+    }
+}
+
 // Another player's message told while the box is scrolled back leaves the page as it is; at the end of the scroll
 // the page follows it.
 TEST_F(RoleTest, ANewMessageMovesThePageOnlyAtTheEndOfTheScroll)
