@@ -255,6 +255,8 @@ public:
     // Later subsystems (squads, incident world) install their appliers here.
     void SetMessageHandler(uint16_t id, MessageHandler handler);
     void SendNotice(const std::string& text, int32_t kind, uint32_t colour, int32_t roleMask);
+    // A chat line the local player typed, to every player: as a notice, but the views move to it.
+    void SendChatLine(const std::string& text);
     // A fired event to the players: its text, review entry and score change (message 54).
     void SendEventMessage(const CZREvent& event, const int32_t scores[3], int32_t cost);
 

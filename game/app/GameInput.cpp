@@ -301,7 +301,7 @@ void CGame::OnChatKey(uint32_t character)
     case 27:
         break;
     case 13:
-        SendNotice(chat, kMsgChat, 0, -1);
+        SendChatLine(chat);
         chat.clear();
         PlaySound(0);
         break;

@@ -66,6 +66,10 @@ void CGame::SetTextMeasure(std::function<int(const std::string&)> measure, int p
 int CGame::AddMessage(const std::string& text, int32_t roleMask, int32_t kind, uint32_t colour, int32_t sender)
 {
     const uint32_t roles = GetLocalRoleFlags();
+    // The reader's own line: typed here, or a client's come back from the host. Only it moves a scrolled-back view.
+    const bool own = sender == kSenderOwnLine || (sender >= 0 && m_pSession && sender == m_pSession->GetPlayerId());
+    if (sender == kSenderOwnLine)
+        sender = kSenderSystem;
     // Prefix and text together stay within one stored line.
     const std::string prefix = kind == kMsgChat && sender == kSenderNotice ? "" : FormatSenderPrefix(kind, sender);
     if (sender == kSenderNotice)
@@ -115,7 +119,8 @@ int CGame::AddMessage(const std::string& text, int32_t roleMask, int32_t kind, u
     int32_t time = GetTimeOfDay();
     if (!((m_uMode & kModeRunning) && time != 0))
         time = m_nStartTime;
-    m_log.WriteAAREvent(lines, text.substr(0, kLogLineMax), colour, kind, sender, stored, WritesLogFile(), time);
+    m_log.WriteAAREvent(lines, text.substr(0, kLogLineMax), colour, kind, own ? kSenderOwnLine : sender, stored,
+                        WritesLogFile(), time);
     if ((m_uMode & kModeStarted) && stored && m_pHUD && !(m_uMode & kModeFrontEnd))
         m_pHUD->DrawMessages();
     return static_cast<int>(lines.size());

@@ -277,15 +277,16 @@ void CMessageLog::WriteAAREvent(const std::vector<std::string>& lines, const std
                 WriteFileLine("Hidden Event", "Red", written);
         }
         if (stored && kind != kMsgReview) {
+            // A view follows new lines while it shows the end; one scrolled back stays, but for the reader's own line.
+            const bool own = sender == kSenderOwnLine;
             if (kind == kMsgEvent)
-                m_events.Add({text, m_events.nCounter, kind, colour}, sender == kSenderSystem);
-            // The chat view follows new lines while it shows the end, and always moves there for this machine's.
+                m_events.Add({text, m_events.nCounter, kind, colour}, own);
             const int before = m_messages.Count();
             const bool chatAtEnd = m_nChatScroll >= before;
-            m_messages.Add({std::move(text), m_messages.nCounter, kind, colour}, sender == kSenderSystem);
+            m_messages.Add({std::move(text), m_messages.nCounter, kind, colour}, own);
             if (m_messages.Count() <= before)
                 m_nChatScroll = std::max(0, m_nChatScroll - static_cast<int>(kLogCapacity / 2));
-            if (chatAtEnd || sender == kSenderSystem)
+            if (chatAtEnd || own)
                 m_nChatScroll = m_messages.Count();
         }
     }

@@ -18,6 +18,7 @@ enum EMessageKind : int32_t {
 
 constexpr int32_t kSenderSystem = -3;        // this machine
 constexpr int32_t kSenderNotice = -4;        // this machine's own notice: a system line, no player name in front
+constexpr int32_t kSenderOwnLine = -5;       // a line this machine's player typed: the views move to it
 constexpr uint32_t kSilenceColour = 0xA0A96; // the lines that tell of the host's silence and its end
 constexpr size_t kLogLineMax = 420;          // characters of one line
 constexpr size_t kLogCapacity = 1500;        // lines of a log, entries of the review list
@@ -119,7 +120,7 @@ public:
     // Stores one message's wrapped lines. `stored` says whether it goes to the message log (and, for events,
     // the event log); `writeLines` whether kinds 0, 1 and 3 are written to the file, a line that goes on with the
     // message before it after one blank; review entries are always written while the file is open. `time` is the game
-    // time (HHMM) of a review entry.
+    // time (HHMM) of a review entry. A scrolled-back view stays, but for a line of `sender` kSenderOwnLine.
     void WriteAAREvent(const std::vector<std::string>& lines, const std::string& unwrapped, uint32_t colour,
                        int32_t kind, int32_t sender, bool stored, bool writeLines, int32_t time);
 

@@ -91,7 +91,7 @@ void DeBriefIF::ScrollTextArrow(int arrow)
 void DeBriefIF::SendChat()
 {
     if (g_pGame)
-        g_pGame->SendNotice(m_strChat, 0, 0, -1);
+        g_pGame->SendChatLine(m_strChat);
     m_strChat.clear();
     ScreenSound(0);
     RedrawEntry();

@@ -452,7 +452,7 @@ void RoleIF::SendChat()
         if (m_pGame->m_pSession)
             m_pGame->m_pSession->SendTextMessage(m_strChat, -1, 0, 0);
         if (m_pGame->m_bAuthority)
-            m_pGame->AddMessage(m_strChat, -1, 0, 0, -3);
+            m_pGame->AddMessage(m_strChat, -1, kMsgChat, 0, kSenderOwnLine);
     }
     m_strChat.clear();
     PlaySound(0);

@@ -447,6 +447,52 @@ TEST_F(RoleTest, ANewMessageMovesThePageOnlyAtTheEndOfTheScroll)
     EXPECT_NE(Role().m_aLogRows[Role().m_aLogRows.size() - 2].find("Report 11 from the west"), std::string::npos);
 }
 
+// A page scrolled back stays for every line but the reader's own: the host's events and this machine's notices, like
+// other players' lines, join at the end unseen; a line typed here, or a client's own line come back from the host,
+// brings the page to its end.
+TEST_F(RoleTest, OnlyTheReadersOwnLineMovesAScrolledBackPage)
+{
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> tell;
+        bool bMoves;
+    } cases[] = {
+        {"the host's event", [this](const std::string& t) { Game().SendNotice(t, kMsgEvent, 0, -1); }, false},
+        {"a notice", [this](const std::string& t) { Game().AddMessage(t, -1, kMsgEvent, 0, kSenderSystem); }, false},
+        {"another player's line", [this](const std::string& t) { Game().AddMessage(t, -1, kMsgChat, 0, 101); }, false},
+        {"a line typed here",
+         [this](const std::string& t) {
+             Role().m_strChat = t;
+             ClickOn(Role().m_rcSend);
+         },
+         true},
+        {"a client's own line", [this](const std::string& t) { Game().AddMessage(t, -1, kMsgChat, 0, 100); }, true},
+    };
+    CSurface* back = Game().m_pDisplay->GetBackBuffer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeSession(2, 0, {RoleIF::kTopRole});
+        Game().m_log.Clear();
+        Game().m_uMode = (Game().m_uMode & ~kModeRoleSelect) | kModeRunning | kModeStarted | kModeRolesReopened;
+        for (int n = 1; n <= 12; ++n)
+            Game().AddMessage("Report " + std::to_string(n) + " from the north sector and the yard gate", -1, 1, 0,
+                              kSenderSystem);
+        Role().Open(true);
+        for (int i = 0; i < 3; ++i)
+            Role().OnKey(0x26); // Up
+        Role().Draw(back);
+        const std::vector<std::string> before = Role().m_aLogRows;
+        c.tell("Report 13 from the west");
+        Role().Draw(back);
+        ASSERT_FALSE(Role().m_aLogRows.empty());
+        if (c.bMoves)
+            EXPECT_NE(Role().m_aLogRows.back().find("Report 13 from the west"), std::string::npos);
+        else
+            EXPECT_EQ(Role().m_aLogRows, before);
+        Game().m_uMode &= ~(kModeRunning | kModeStarted | kModeRolesReopened);
+    }
+}
+
 // With the demo scenario's own agencies every shown column's heading stays whole: no ink within two pixels of
 // the line between two shown columns (a cut or overlapping heading runs there), ink over each shown column.
 TEST_F(RoleTest, HeadingsOfTheDemoAgenciesStayInTheirColumns)
