@@ -389,6 +389,57 @@ TEST_F(NetGameTest, TheRoleScreenReopenedInPlayPagesItsLogByTheRowsItDraws)
     }
 }
 
+// The role screen reopened in play, on the host and on a client: what is typed goes to its entry (none of it to the
+// chat line of the HUD it hides) and Enter sends it to every player; a page scrolled back stays while the host's events
+// and the other player's lines arrive, and the player's own line brings it to the end.
+TEST_F(NetGameTest, TheRoleScreenReopenedInPlayTakesTypingAndKeepsItsPlace)
+{
+    Player& host = Host();
+    Player& ann = Join("Ann");
+    ASSERT_TRUE(ann.G().m_pSession);
+    ASSERT_TRUE(IntoPlay());
+    for (int n = 1; n <= 8; ++n)
+        host.G().SendNotice("Report " + std::to_string(n) + ": smoke over the north sector and the yard gate",
+                            kMsgEvent, 0, -1);
+    ASSERT_TRUE(Until([&] { return host.CountLines("Report 8:") == 1 && ann.CountLines("Report 8:") == 1; }));
+    auto rows = [](Player& p) {
+        p.Role().Draw(p.G().m_pDisplay->GetBackBuffer());
+        return p.Role().m_aLogRows;
+    };
+    std::map<Player*, std::vector<std::string>> before;
+    for (Player* p : {&host, &ann}) {
+        p->G().m_uMode |= kModeRolesReopened; // as the HUD's Command menu does
+        p->Role().Open(true);
+        for (int i = 0; i < 3; ++i)
+            p->G().OnKeyDown(0x26, 0); // Up
+        before[p] = rows(*p);
+    }
+    host.G().SendNotice("Smoke seen over the rail yard.", kMsgEvent, 0, -1);
+    ASSERT_TRUE(Until([&] { return host.CountLines("Smoke seen") == 1 && ann.CountLines("Smoke seen") == 1; }));
+    for (Player* p : {&host, &ann})
+        EXPECT_EQ(rows(*p), before[p]) << (p == &host ? "host" : "client");
+
+    // Each types a line in turn: it reaches both, brings its typist's page to the end, and leaves the other's alone
+    // (the host's page, at the end by then, follows the client's line).
+    for (Player* typist : {&host, &ann}) {
+        const std::string line = typist == &host ? "Engine 3 east" : "Ladder 1 west";
+        for (char c : line + "\r")
+            typist->G().OnChar(static_cast<uint8_t>(c));
+        EXPECT_TRUE(typist->Role().m_strChat.empty());
+        ASSERT_TRUE(Until([&] { return host.CountLines(line) == 1 && ann.CountLines(line) == 1; }));
+        for (Player* p : {&host, &ann}) {
+            SCOPED_TRACE(std::string(p == &host ? "host" : "client") + " after " + line);
+            EXPECT_TRUE(p->G().m_pHUD->m_strChat.empty());
+            const std::vector<std::string> shown = rows(*p);
+            ASSERT_FALSE(shown.empty());
+            if (p == typist || p == &host)
+                EXPECT_NE(shown.back().find(line), std::string::npos) << shown.back();
+            else
+                EXPECT_EQ(shown, before[p]);
+        }
+    }
+}
+
 // The host's log file, which its saves keep and joining players receive, holds what it tells from the start signal
 // on, as every client's does: the first events come before the host's running bit is set.
 TEST_F(NetGameTest, TheHostsLogFileHoldsWhatItToldBeforeItsRunningBit)

@@ -7,6 +7,7 @@
 
 #include "core/display/CDisplay.h"
 #include "core/util/ByteStream.h"
+#include "game/screens/debrief/DeBriefIF.h"
 #include "net/session/NetGameSession.h"
 
 #include <cstring>
@@ -269,6 +270,38 @@ TEST_F(RoleTest, ChatLineHoldsAHundredFortyCharactersAndSends)
     EXPECT_FALSE(out.empty());
     Type("\b");
     EXPECT_EQ(LastSound(), 2);
+}
+
+// Typed characters go to the entry of the screen shown, also the role screen reopened in play (the HUD it hides
+// has its own chat line); the briefing, which has none, takes none. Enter sends the line from the role screen.
+TEST_F(RoleTest, TypingGoesToTheEntryOfTheScreenShown)
+{
+    const struct {
+        const char* what;
+        uint32_t mode;
+        bool bRole, bDebrief;
+    } cases[] = {
+        {"role selection", kModeRoleSelect | kModeFrontEnd, true, false},
+        {"roles reopened in play", kModeRolesReopened | kModeRunning | kModeStarted, true, false},
+        {"briefing reopened in play", kModeBriefingReopened | kModeRunning | kModeStarted, false, false},
+        {"de-briefing", kModeDebrief | kModeStarted, false, true},
+    };
+    MakeSession(2, 0, {RoleIF::kTopRole});
+    Game().m_pDebrief->Activate(true);
+    const uint32_t kept = Game().m_uMode & ~(kModeRoleSelect | kModeFrontEnd | kModeLobby);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Role().m_strChat.clear();
+        Game().m_pDebrief->m_strChat.clear();
+        Game().m_uMode = kept | c.mode;
+        Type("Engine 3");
+        EXPECT_EQ(Role().m_strChat, c.bRole ? "Engine 3" : "");
+        EXPECT_EQ(Game().m_pDebrief->m_strChat, c.bDebrief ? "Engine 3" : "");
+    }
+    Game().m_uMode = kept | kModeRolesReopened | kModeRunning | kModeStarted;
+    Type("Engine 3 to the east gate\r");
+    EXPECT_TRUE(Role().m_strChat.empty());
+    EXPECT_TRUE(Said("Player 0:  Engine 3 to the east gate"));
 }
 
 TEST_F(RoleTest, AllReadyKeyLetsTheNextClickStartTheScenario)
