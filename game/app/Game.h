@@ -3,6 +3,7 @@
 
 #include "game/app/GameMessages.h"
 #include "game/app/InterruptedSaveCheck.h"
+#include "game/app/LogPager.h"
 #include "game/app/MessageLog.h"
 #include "game/app/Modes.h"
 #include "game/app/PlayInstant.h"
@@ -255,6 +256,8 @@ public:
     // Later subsystems (squads, incident world) install their appliers here.
     void SetMessageHandler(uint16_t id, MessageHandler handler);
     void SendNotice(const std::string& text, int32_t kind, uint32_t colour, int32_t roleMask);
+    // A chat line the local player typed, to every player: as a notice, but the views move to it.
+    void SendChatLine(const std::string& text);
     // A fired event to the players: its text, review entry and score change (message 54).
     void SendEventMessage(const CZREvent& event, const int32_t scores[3], int32_t cost);
 
@@ -269,25 +272,26 @@ public:
     // Whether told lines go to "ZR-Log.txt": from the game's start signal while it runs.
     bool WritesLogFile() const;
     int FillMessageLogView();
-    int FillChatView();
-    int FillChatViewFrom(int index);
     const std::vector<CLogLine>& GetViewLines() const { return m_aView; }
     // Text colour of line n of the page: the stored one, made dark on the light panels of play and bright on the
     // dark ones of the front end.
     uint32_t GetLogEntryColour(int n) const;
+    uint32_t LogLineColour(const CLogLine& line) const;
     // Background of line n of the page by its message number's parity: style 2 is opaque with `colour`.
     void GetLogEntryStyle(int n, uint32_t& colour, int& style) const;
+    void LogLineStyle(const CLogLine& line, uint32_t& colour, int& style) const;
     // Takes the HUD's message-filter mask: events only, hidden events shown.
     void SetMessageFilters(int32_t mask);
     int GetMessagePageSize() const;
     bool IsMessagePanelOpen() const;
     void SetMessageScroll(int position);
+    // Scrolls the role screen's log box while it is shown, else the HUD's message panel, by the rows it draws; the
+    // share of the rows through the page's last one.
     float ScrollMessageLog(int kind);
-    void ScrollChatView(int kind);
-    // The role screen's log box: its page of the scrolled list wrapped again to the box (the message lines of the
-    // page's rows in the view, for their colours), and its scroll by the rows the box draws.
-    std::vector<CPanelRow> FillRoleLogPage();
-    float ScrollRoleLog(int kind);
+    // The pages of the scrolled list the role screen's log box and the HUD's message panel draw, each message wrapped
+    // whole to the panel and marked where it goes on beyond the page (the view holds a line a row, for the colours).
+    std::vector<CPageRow> FillRoleLogPage();
+    std::vector<CPageRow> FillMessagePage();
     // A pixel measure that replaces the panels' own when wrapping log lines (tests).
     void SetTextMeasure(std::function<int(const std::string&)> measure, int panelWidth);
 
@@ -487,21 +491,14 @@ private:
     CMessageReassembler m_reassembler;
     std::array<MessageHandler, kGameMessageLast - kGameMessageFirst + 1> m_aHandlers;
     std::vector<CLogLine> m_aView;
-    // The scrolled list wrapped to the role screen's box, kept while the list and the width stay, and the last row of
-    // the page the role screen scrolled to with the list's scroll position it set then.
-    struct CRoleLog {
-        const CLogList* pList = nullptr;
-        uint32_t nEdits = 0;
-        int nWidth = -1;
-        std::vector<CPanelRow> aRows;
-        const CLogList* pScrolled = nullptr;
-        int nBottom = 0;
-        int nScroll = -1;
-    } m_roleLog;
+    CLogPager m_rolePager;
+    CLogPager m_messagePager;
     bool RoleLogScrolls() const;
     CLogList& ScrolledList() { return (m_uMessageState & 1) ? m_log.m_events : m_log.m_messages; }
-    const std::vector<CPanelRow>& RoleLogRows();
-    int RoleLogBottom();
+    CLogPanel RoleLogPanel() const;
+    CLogPanel MessagePanel() const;
+    int HudPageSize() const;
+    std::vector<CPageRow> FillLogPage(CLogPager& pager, const CLogPanel& panel);
     std::function<int(const std::string&)> m_fnMeasure;
     int m_nPanelWidth = 0;
     bool m_bFontAdded = false;

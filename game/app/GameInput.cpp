@@ -266,17 +266,19 @@ void CGame::OnChar(uint32_t character)
         return;
     if (mapKey != 0 && character == mapKey)
         return;
+    // The screen shown takes them, in the order the screens are drawn: a screen reopened in play among them, so
+    // nothing typed there reaches the chat line of the HUD it hides.
     if (m_uMode & kModeDebrief) {
         if (m_pDebrief)
             m_pDebrief->OnChar(character);
+    } else if (m_uMode & (kModeRoleSelect | kModeRolesReopened)) {
+        if (m_pRole)
+            m_pRole->OnChar(character);
+    } else if (m_uMode & (kModeBriefing | kModeBriefingReopened)) {
+        // The briefing takes no characters.
     } else if (m_uMode & kModeLobby) {
         if (m_pLobby)
             m_pLobby->OnChar(character);
-    } else if (m_uMode & kModeBriefing) {
-        // The briefing takes no characters.
-    } else if (m_uMode & kModeRoleSelect) {
-        if (m_pRole)
-            m_pRole->OnChar(character);
     } else if (m_uMode & kModeSaving) {
         if (m_pHUD)
             m_pHUD->OnSaveDialogChar(character);
@@ -301,7 +303,7 @@ void CGame::OnChatKey(uint32_t character)
     case 27:
         break;
     case 13:
-        SendNotice(chat, kMsgChat, 0, -1);
+        SendChatLine(chat);
         chat.clear();
         PlaySound(0);
         break;

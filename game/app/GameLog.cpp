@@ -66,6 +66,10 @@ void CGame::SetTextMeasure(std::function<int(const std::string&)> measure, int p
 int CGame::AddMessage(const std::string& text, int32_t roleMask, int32_t kind, uint32_t colour, int32_t sender)
 {
     const uint32_t roles = GetLocalRoleFlags();
+    // The reader's own line: typed here, or a client's come back from the host. Only it moves a scrolled-back view.
+    const bool own = sender == kSenderOwnLine || (sender >= 0 && m_pSession && sender == m_pSession->GetPlayerId());
+    if (sender == kSenderOwnLine)
+        sender = kSenderSystem;
     // Prefix and text together stay within one stored line.
     const std::string prefix = kind == kMsgChat && sender == kSenderNotice ? "" : FormatSenderPrefix(kind, sender);
     if (sender == kSenderNotice)
@@ -115,7 +119,8 @@ int CGame::AddMessage(const std::string& text, int32_t roleMask, int32_t kind, u
     int32_t time = GetTimeOfDay();
     if (!((m_uMode & kModeRunning) && time != 0))
         time = m_nStartTime;
-    m_log.WriteAAREvent(lines, text.substr(0, kLogLineMax), colour, kind, sender, stored, WritesLogFile(), time);
+    m_log.WriteAAREvent(lines, text.substr(0, kLogLineMax), colour, kind, own ? kSenderOwnLine : sender, stored,
+                        WritesLogFile(), time);
     if ((m_uMode & kModeStarted) && stored && m_pHUD && !(m_uMode & kModeFrontEnd))
         m_pHUD->DrawMessages();
     return static_cast<int>(lines.size());
@@ -171,9 +176,14 @@ int CGame::GetMessagePageSize() const
 {
     if (m_uMode & kModeDebrief)
         return 7;
-    // The role screen's page is the rows its log box draws (a line stored there is one row of the box).
+    // The role screen's page is the rows its log box draws.
     if (m_uMode & (kModeRoleSelect | kModeRolesReopened))
         return m_pRole && m_pRole->LogRows() > 0 ? m_pRole->LogRows() : 10;
+    return HudPageSize();
+}
+
+int CGame::HudPageSize() const
+{
     const bool open = m_bMessagePanelOpen || (m_uMessageState & 0x4);
     if (open && (m_uMessageState & (0x2 | 0x4)) && (m_uMessageState & 0x8))
         return 39;
@@ -205,8 +215,13 @@ uint32_t CGame::GetLogEntryColour(int n) const
 {
     if (n < 0 || n >= static_cast<int>(m_aView.size()))
         return 0;
+    return LogLineColour(m_aView[static_cast<size_t>(n)]);
+}
+
+uint32_t CGame::LogLineColour(const CLogLine& line) const
+{
     static const uint32_t kPairs[][2] = {{0x0A0AC8, 0x0A0A64}, {0x0AC80A, 0x0A640A}, {0xC8C8C8, 0x0A0A0A}};
-    const uint32_t colour = m_aView[static_cast<size_t>(n)].crColour & 0xFFFFFF;
+    const uint32_t colour = line.crColour & 0xFFFFFF;
     const bool running = (m_uMode & kModeRunning) != 0;
     for (const auto& pair : kPairs) {
         if (running && colour == pair[0])
@@ -219,7 +234,13 @@ uint32_t CGame::GetLogEntryColour(int n) const
 
 void CGame::GetLogEntryStyle(int n, uint32_t& colour, int& style) const
 {
-    const int number = n >= 0 && n < static_cast<int>(m_aView.size()) ? m_aView[static_cast<size_t>(n)].nMessage : 0;
+    LogLineStyle(n >= 0 && n < static_cast<int>(m_aView.size()) ? m_aView[static_cast<size_t>(n)] : CLogLine{}, colour,
+                 style);
+}
+
+void CGame::LogLineStyle(const CLogLine& line, uint32_t& colour, int& style) const
+{
+    const int number = line.nMessage;
     const bool running = (m_uMode & kModeRunning) != 0;
     style = kLogStyleOpaque;
     if (number % 2 == 0) {
@@ -243,81 +264,4 @@ void CGame::SetMessageFilters(int32_t mask)
         m_uMessageState &= ~1u;
     if ((m_uMode & kModeStarted) && m_pHUD)
         m_pHUD->DrawMessages();
-}
-
-int CGame::FillChatView()
-{
-    m_aView = m_log.FillChatView();
-    return static_cast<int>(m_aView.size());
-}
-
-int CGame::FillChatViewFrom(int index)
-{
-    m_aView = m_log.FillChatViewFrom(index);
-    return static_cast<int>(m_aView.size());
-}
-
-float CGame::ScrollMessageLog(int kind)
-{
-    if (RoleLogScrolls())
-        return ScrollRoleLog(kind);
-    CLogList& list = (m_uMessageState & 1) ? m_log.m_events : m_log.m_messages;
-    const int count = list.Count();
-    if (count == 0) {
-        PlaySound(2);
-        return 0.0f;
-    }
-    const int page = GetMessagePageSize();
-    const int pos = list.nScroll;
-    const int wanted = CMessageLog::ScrollTarget(kind, pos, page, count);
-    if (wanted == pos) {
-        PlaySound(2);
-    } else {
-        SetMessageScroll(wanted);
-        PlaySound(0);
-        if ((m_uMode & kModeStarted) && m_pHUD)
-            m_pHUD->DrawMessages();
-    }
-    return static_cast<float>(list.nScroll) / static_cast<float>(count);
-}
-
-void CGame::ScrollChatView(int kind)
-{
-    const int count = m_log.m_messages.Count();
-    if (count == 0) {
-        PlaySound(2);
-        return;
-    }
-    const int low = std::min(kChatPage, count);
-    int pos = m_log.m_nChatScroll;
-    int wanted = pos;
-    switch (kind) {
-    case 0:
-        wanted = pos - 1;
-        break;
-    case 1:
-        wanted = pos + 1;
-        break;
-    case 2:
-        wanted = pos - kChatPage;
-        break;
-    case 3:
-        wanted = pos + kChatPage;
-        break;
-    case 4:
-        wanted = low;
-        break;
-    case 5:
-        wanted = count;
-        break;
-    default:
-        break;
-    }
-    wanted = std::clamp(wanted, low, count);
-    if (wanted == pos) {
-        PlaySound(2);
-        return;
-    }
-    m_log.m_nChatScroll = wanted;
-    PlaySound(0);
 }

@@ -380,6 +380,15 @@ void CGame::SendNotice(const std::string& text, int32_t kind, uint32_t colour, i
         AddMessage(notice, roleMask, kind, colour, kSenderSystem);
 }
 
+void CGame::SendChatLine(const std::string& text)
+{
+    std::string line = text.size() > kNoticeMax ? text.substr(0, kNoticeMax - 1) : text;
+    if ((m_uMode & kModeNetworked) && m_pSession)
+        m_pSession->SendTextMessage(line, -1, kMsgChat, 0);
+    if (m_bAuthority)
+        AddMessage(line, -1, kMsgChat, 0, kSenderOwnLine);
+}
+
 void CGame::SetPlayerRoleFlags(int32_t playerId, uint32_t flags)
 {
     if (!m_pSession) {

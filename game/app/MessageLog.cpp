@@ -84,6 +84,19 @@ template <typename Holds> size_t LastHolding(size_t first, size_t last, size_t n
     return good;
 }
 
+// Whether an event line begins with the time its message is told at ("0930 :  ", "H 0930 :  ", or "H:  " before any
+// scenario): the first line of an event's message does.
+bool BeginsWithEventTime(const std::string& text)
+{
+    size_t at = text.compare(0, 2, "H ") == 0 ? 2 : 0;
+    if (text.compare(0, 3, "H: ") == 0)
+        return true;
+    const size_t digits = at;
+    while (at < text.size() && at - digits < 5 && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    return at - digits >= 4 && text.compare(at, 3, " : ") == 0;
+}
+
 template <typename T> void TrimOldestHalf(std::vector<T>& items, int& scroll)
 {
     if (items.size() < kLogCapacity)
@@ -102,7 +115,10 @@ void CLogList::Add(CLogLine line, bool toEnd)
     aLines.push_back(std::move(line));
     if (atEnd || toEnd)
         nScroll = Count();
+    const size_t before = aLines.size();
     TrimOldestHalf(aLines, nScroll);
+    if (aLines.size() < before)
+        ++nRemovals;
 }
 
 std::vector<std::string> CMessageLog::WrapText(const std::string& text, int width)
@@ -184,25 +200,7 @@ std::vector<std::string> CMessageLog::WrapTextToWidth(const std::string& text, i
     return lines;
 }
 
-std::vector<CViewRow> CMessageLog::WrapViewToWidth(const std::vector<CLogLine>& view, int panelWidth,
-                                                   const std::function<int(const std::string&)>& measure)
-{
-    std::vector<CViewRow> rows;
-    for (size_t i = 0; i < view.size();) {
-        const CLogLine& first = view[i];
-        std::string text = first.strText;
-        size_t next = i + 1;
-        while (next < view.size() && first.nMessage > 0 && view[next].nMessage == first.nMessage &&
-               view[next].nKind == first.nKind && view[next].crColour == first.crColour)
-            text += " " + view[next++].strText;
-        for (std::string& piece : WrapTextToWidth(text, panelWidth, measure))
-            rows.push_back({std::move(piece), static_cast<int>(i)});
-        i = next;
-    }
-    return rows;
-}
-
-std::vector<CPanelRow> CMessageLog::WrapListToWidth(const std::vector<CLogLine>& lines, int panelWidth,
+std::vector<CPanelRow> CMessageLog::WrapListToWidth(std::span<const CLogLine> lines, int panelWidth,
                                                     const std::function<int(const std::string&)>& measure)
 {
     std::vector<CPanelRow> rows;
@@ -216,6 +214,13 @@ std::vector<CPanelRow> CMessageLog::WrapListToWidth(const std::vector<CLogLine>&
             text += " ";
             starts.push_back(text.size());
             text += lines[next++].strText;
+        }
+        if (panelWidth <= 0 || !measure) {
+            // No panel to wrap for: each stored line is a row.
+            for (size_t k = i; k < next; ++k)
+                rows.push_back({lines[k].strText, static_cast<int>(i), static_cast<int>(k + 1), k == i, k + 1 == next});
+            i = next;
+            continue;
         }
         const std::vector<std::string> pieces = WrapTextToWidth(text, panelWidth, measure);
         size_t cursor = 0;
@@ -260,23 +265,28 @@ void CMessageLog::WriteAAREvent(const std::vector<std::string>& lines, const std
             AddReview(std::move(entry));
         }
         if (writeLines) {
+            // A message's first line never begins with a blank, and every line after it does: read back, the lines
+            // are one message again.
+            const std::string written =
+                first ? text.substr(std::min(text.find_first_not_of(' '), text.size())) : " " + text;
             if (kind == kMsgChat)
-                WriteFileLine("Msg", "Black", text);
+                WriteFileLine("Msg", "Black", written);
             else if (kind == kMsgEvent)
-                WriteFileLine("Event", "Red", text);
+                WriteFileLine("Event", "Red", written);
             else if (kind == kMsgHiddenEvent)
-                WriteFileLine("Hidden Event", "Red", text);
+                WriteFileLine("Hidden Event", "Red", written);
         }
         if (stored && kind != kMsgReview) {
+            // A view follows new lines while it shows the end; one scrolled back stays, but for the reader's own line.
+            const bool own = sender == kSenderOwnLine;
             if (kind == kMsgEvent)
-                m_events.Add({text, m_events.nCounter, kind, colour}, sender == kSenderSystem);
-            // The chat view follows new lines while it shows the end, and always moves there for this machine's.
+                m_events.Add({text, m_events.nCounter, kind, colour}, own);
             const int before = m_messages.Count();
             const bool chatAtEnd = m_nChatScroll >= before;
-            m_messages.Add({std::move(text), m_messages.nCounter, kind, colour}, sender == kSenderSystem);
+            m_messages.Add({std::move(text), m_messages.nCounter, kind, colour}, own);
             if (m_messages.Count() <= before)
                 m_nChatScroll = std::max(0, m_nChatScroll - static_cast<int>(kLogCapacity / 2));
-            if (chatAtEnd || sender == kSenderSystem)
+            if (chatAtEnd || own)
                 m_nChatScroll = m_messages.Count();
         }
     }
@@ -381,8 +391,13 @@ void CMessageLog::LoadAAREventsFromText(const std::string& text)
         start = end + 1;
     }
 
+    // The kind and colour of the message the line before belongs to, while that line is one of a message.
+    int32_t lastKind = -1;
+    uint32_t lastColour = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string tag, colour, body;
+        const int32_t before = lastKind;
+        lastKind = -1;
         if (!SplitTagged(lines[i], tag, colour, body))
             continue;
         if (EqualsNoCase(tag, "AAR Event")) {
@@ -406,12 +421,20 @@ void CMessageLog::LoadAAREventsFromText(const std::string& text)
         else
             continue;
         uint32_t crColour = EqualsNoCase(colour, "Black") ? kColourOwnInPlay : kColourEvent;
-        ++m_messages.nCounter;
-        m_messages.Add({body, m_messages.nCounter, kind, crColour}, true);
-        if (kind != kMsgChat) {
-            ++m_events.nCounter;
-            m_events.Add({body, m_events.nCounter, kind, crColour}, true);
+        const bool goesOn = before == kind && lastColour == crColour &&
+                            (body.compare(0, 1, " ") == 0 || (kind != kMsgChat && !BeginsWithEventTime(body)));
+        if (body.compare(0, 1, " ") == 0)
+            body.erase(0, 1);
+        if (!goesOn) {
+            ++m_messages.nCounter;
+            if (kind != kMsgChat)
+                ++m_events.nCounter;
         }
+        m_messages.Add({body, m_messages.nCounter, kind, crColour}, true);
+        if (kind != kMsgChat)
+            m_events.Add({body, m_events.nCounter, kind, crColour}, true);
+        lastKind = kind;
+        lastColour = crColour;
     }
 }
 
@@ -424,28 +447,6 @@ std::vector<CLogLine> CMessageLog::FillView(int pageSize, bool events) const
     for (int p = last - pageSize + 1; p <= last; ++p) {
         if (p >= 1)
             view.push_back(list.aLines[static_cast<size_t>(p - 1)]);
-    }
-    return view;
-}
-
-std::vector<CLogLine> CMessageLog::FillChatViewFrom(int from) const
-{
-    std::vector<CLogLine> view;
-    for (int i = std::max(from + 1, 0); i < m_messages.Count() && static_cast<int>(view.size()) < kChatPage; ++i)
-        view.push_back(m_messages.aLines[static_cast<size_t>(i)]);
-    return view;
-}
-
-std::vector<CLogLine> CMessageLog::FillChatView()
-{
-    const int count = m_messages.Count();
-    if (m_nChatScroll < count && m_nChatScroll < kChatPage)
-        m_nChatScroll = count;
-    std::vector<CLogLine> view;
-    int last = std::min(m_nChatScroll, count);
-    for (int p = last - kChatPage + 1; p <= last; ++p) {
-        if (p >= 1)
-            view.push_back(m_messages.aLines[static_cast<size_t>(p - 1)]);
     }
     return view;
 }

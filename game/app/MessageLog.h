@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,13 @@ enum EMessageKind : int32_t {
 
 constexpr int32_t kSenderSystem = -3;        // this machine
 constexpr int32_t kSenderNotice = -4;        // this machine's own notice: a system line, no player name in front
+constexpr int32_t kSenderOwnLine = -5;       // a line this machine's player typed: the views move to it
 constexpr uint32_t kSilenceColour = 0xA0A96; // the lines that tell of the host's silence and its end
 constexpr size_t kLogLineMax = 420;          // characters of one line
 constexpr size_t kLogCapacity = 1500;        // lines of a log, entries of the review list
 constexpr size_t kScoreTextMax = 59;         // characters of a review entry's score text
 constexpr int kMaxMessagePage = 39;          // the largest page a panel shows
-constexpr int kChatPage = 16;                // lines of the de-briefing chat view
+constexpr int kChatPage = 16;                // log lines the de-briefing chat opens at; the history rows at most
 
 constexpr uint32_t kColourEvent = 0xC85555;
 constexpr uint32_t kColourOwnInPlay = 0x0A0A0A;
@@ -44,13 +46,6 @@ struct CLogLine {
     uint32_t crColour = 0;
 };
 
-// A row of a panel: one piece of a message wrapped to the panel, with the index of the view line its message
-// starts on (whose colour and style it takes).
-struct CViewRow {
-    std::string strText;
-    int nSource = 0;
-};
-
 // A row of a whole list wrapped again, message by message, for a panel.
 struct CPanelRow {
     std::string strText;
@@ -65,7 +60,8 @@ struct CLogList {
     std::vector<CLogLine> aLines;
     int nScroll = 0;
     int nCounter = 0;
-    uint32_t nEdits = 0; // grows with every change of the lines, so a panel can tell its wrapped copy is stale
+    uint32_t nEdits = 0;    // grows with every change of the lines, so a panel can tell its wrapped copy is stale
+    uint32_t nRemovals = 0; // grows whenever lines leave (a clear, a trim): otherwise lines were only added at the end
 
     int Count() const { return static_cast<int>(aLines.size()); }
     void Clear()
@@ -74,6 +70,7 @@ struct CLogList {
         nScroll = 0;
         nCounter = 0;
         ++nEdits;
+        ++nRemovals;
     }
     // Adds a line; the scroll position follows when it was at the end or when `toEnd` is set. Trims at capacity.
     void Add(CLogLine line, bool toEnd);
@@ -114,18 +111,16 @@ public:
     // Where a scroll moves the last row of a page of `page` rows over `count` rows, from `pos`: kind 0 a row up, 1 a
     // row down, 2 a page up, 3 a page down, 4 the top, 5 the end; never above a whole first page nor past the end.
     static int ScrollTarget(int kind, int pos, int page, int count);
-    // Joins the view's lines that are pieces of one message (stored wrapped for whatever panel was shown then)
-    // and wraps each message again for the panel that draws it.
-    static std::vector<CViewRow> WrapViewToWidth(const std::vector<CLogLine>& view, int panelWidth,
-                                                 const std::function<int(const std::string&)>& measure);
-    // The same over a whole list, each row telling which stored lines it reaches and where its message begins and
-    // ends.
-    static std::vector<CPanelRow> WrapListToWidth(const std::vector<CLogLine>& lines, int panelWidth,
+    // Joins the stored lines that are pieces of one message (wrapped for whatever panel was shown then) and wraps each
+    // message again for the panel that draws it, each row telling which stored lines it reaches and where its message
+    // begins and ends. Without a width or a measure each stored line is a row.
+    static std::vector<CPanelRow> WrapListToWidth(std::span<const CLogLine> lines, int panelWidth,
                                                   const std::function<int(const std::string&)>& measure);
 
     // Stores one message's wrapped lines. `stored` says whether it goes to the message log (and, for events,
-    // the event log); `writeLines` whether kinds 0, 1 and 3 are written to the file; review entries are
-    // always written while the file is open. `time` is the game time (HHMM) of a review entry.
+    // the event log); `writeLines` whether kinds 0, 1 and 3 are written to the file, a line that goes on with the
+    // message before it after one blank; review entries are always written while the file is open. `time` is the game
+    // time (HHMM) of a review entry. A scrolled-back view stays, but for a line of `sender` kSenderOwnLine.
     void WriteAAREvent(const std::vector<std::string>& lines, const std::string& unwrapped, uint32_t colour,
                        int32_t kind, int32_t sender, bool stored, bool writeLines, int32_t time);
 
@@ -133,17 +128,15 @@ public:
     void ApplyScoreChange(const std::string& text, int32_t zr, int32_t safety, int32_t media, int32_t cost,
                           int32_t time, bool writeLine);
 
-    // Rebuilds the lists from a log file; malformed lines are skipped. False when the file cannot be read.
+    // Rebuilds the lists from a log file; malformed lines are skipped. A line that begins with a blank goes on with the
+    // message of the line before it, as does an event line without its time in front (files written before such lines
+    // were marked). False when the file cannot be read.
     bool LoadAAREvents(const std::string& path);
     // The same over bytes already in memory.
     void LoadAAREventsFromText(const std::string& text);
 
     // Fills up to `pageSize` lines ending at the list's scroll position. From the event log when `events` is set.
     std::vector<CLogLine> FillView(int pageSize, bool events) const;
-    // Lines of the message log after index `from` (at most a chat page).
-    std::vector<CLogLine> FillChatViewFrom(int from) const;
-    // Up to 16 lines ending at the chat position (raised to the last line when it lies below it and under 16).
-    std::vector<CLogLine> FillChatView();
 
     void Clear();
 

@@ -165,12 +165,14 @@ def shown_chat(player, sender, line):
 
 
 def file_texts(log):
-    """(kind, text) of each line of a "ZR-Log.txt" the players' log writes (scores aside)."""
+    """(kind, text) of each line of a "ZR-Log.txt" the players' log writes (scores aside). A line that goes on with
+    the message before it begins with a blank, which is not its text."""
     out = []
     for line in log:
         kind, _, rest = line.partition(",")
         if kind in ("Msg", "Event", "Hidden Event", "AAR Event"):
-            out.append((kind, rest.partition(",")[2]))
+            text = rest.partition(",")[2]
+            out.append((kind, text[1:] if kind != "AAR Event" and text.startswith(" ") else text))
     return out
 
 

@@ -272,15 +272,48 @@ CTextRows DeBriefIF::HistoryRows() const
 
 void DeBriefIF::ScrollHistory(int kind)
 {
+    if (!g_pGame)
+        return;
     // Lines added after the screen opened (the de-briefing's chat) are not history.
-    const int low = std::min(HistoryRows().nCount, m_nHistoryEnd);
-    const int wanted = std::clamp(m_nLogIndex + (kind == 0 ? -1 : 1), low, m_nHistoryEnd);
-    if (wanted == m_nLogIndex) {
+    const CLogScroll scroll =
+        m_historyPager.Scroll(kind, g_pGame->m_log.m_messages, m_nLogIndex, HistoryPanel(), m_nHistoryEnd);
+    if (!scroll.bMoved) {
         ScreenSound(2);
         return;
     }
-    m_nLogIndex = wanted;
+    m_nLogIndex = scroll.nPos;
     ScreenSound(0);
+}
+
+void DeBriefIF::ScrollChat(int kind)
+{
+    if (!g_pGame)
+        return;
+    CMessageLog& log = g_pGame->m_log;
+    const CLogScroll scroll = m_chatPager.Scroll(kind, log.m_messages, log.m_nChatScroll, ChatPanel());
+    if (!scroll.bMoved) {
+        ScreenSound(2);
+        return;
+    }
+    log.m_nChatScroll = scroll.nPos;
+    ScreenSound(0);
+}
+
+CLogPanel DeBriefIF::ChatPanel() const
+{
+    return {ChatTextWidth(), ChatRows(), [this](const std::string& t) { return MeasureChatText(t); }};
+}
+
+CLogPanel DeBriefIF::HistoryPanel() const
+{
+    return {HistoryTextWidth(), HistoryRows().nCount,
+            [this](const std::string& t) { return MeasureText(m_pFont14.get(), t); }};
+}
+
+int DeBriefIF::ChatRows() const
+{
+    const int h = m_chat.pSurface ? m_chat.pSurface->GetHeight() : 0;
+    return std::max(1, LayTextRows(m_pFont14.get(), kRowsTop, h, kChatPitch).nCount);
 }
 
 // ---- text surfaces ----
@@ -316,21 +349,17 @@ void DeBriefIF::RedrawChat()
     if (!m_chat.pSurface || !g_pGame)
         return;
     RestoreSurface(m_chat.pSurface.get(), m_chat.pClean.get());
-    g_pGame->FillChatView();
-    const auto& lines = g_pGame->GetViewLines();
+    const CMessageLog& log = g_pGame->m_log;
     const int w = m_chat.pSurface->GetWidth(), h = m_chat.pSurface->GetHeight();
-    // Messages stored wrapped for another panel (the HUD's, the role screen's) are wrapped again to this one; the
-    // newest rows stay in view.
-    const std::vector<CViewRow> rows = CMessageLog::WrapViewToWidth(
-        lines, ChatTextWidth(), [this](const std::string& t) { return MeasureChatText(t); });
-    // Each row's letters, the accents over capitals with them, stay inside the panel.
+    // The log's messages wrapped whole to this panel, whatever panel they were stored for, a page of its rows; a
+    // message cut at the page's top or foot says so there. Each row's letters, the accents over capitals with them,
+    // stay inside the panel.
+    const std::vector<CPageRow> rows = m_chatPager.Page(log.m_messages, log.m_nChatScroll, ChatPanel());
     const CTextRows lay = LayTextRows(m_pFont14.get(), kRowsTop, h, kChatPitch);
-    const size_t fit = static_cast<size_t>(std::max(1, lay.nCount));
-    const size_t first = rows.size() > fit ? rows.size() - fit : 0;
     m_aChatRows.clear();
-    for (size_t i = first; i < rows.size(); ++i) {
-        const int y = lay.CellTop(static_cast<int>(i - first));
-        const COLORREF colour = ChatColour(lines[static_cast<size_t>(rows[i].nSource)].crColour);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int y = lay.CellTop(static_cast<int>(i));
+        const COLORREF colour = ChatColour(log.m_messages.aLines[static_cast<size_t>(rows[i].nLine)].crColour);
         DrawTextOn(m_chat.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{10, y, w - 24, y + kChatPitch}, colour,
                    gdi::DT_LEFT | gdi::DT_SINGLELINE);
         m_aChatRows.push_back(rows[i].strText);
@@ -344,50 +373,30 @@ void DeBriefIF::RedrawHistory()
     RestoreSurface(m_history.pSurface.get(), m_history.pClean.get());
     const int w = m_history.pSurface->GetWidth();
     const CTextRows lay = HistoryRows();
-    const int fit = lay.nCount;
-    // The log lines before the history's last one, a page at a time, with their colours and styles: enough of
-    // them to fill the panel once each message is wrapped again to this panel's width.
-    struct CLook {
-        COLORREF ink;
-        uint32_t back;
-        int style;
-    };
-    std::vector<CLogLine> lines;
-    std::vector<CLook> looks;
-    for (int end = m_nLogIndex; end > 0 && static_cast<int>(lines.size()) < 4 * fit;) {
-        const int start = std::max(0, end - kChatPage);
-        const int count = std::min(g_pGame->FillChatViewFrom(start - 1), end - start);
-        const auto& page = g_pGame->GetViewLines();
-        std::vector<CLogLine> chunk(page.begin(), page.begin() + std::max(0, count));
-        std::vector<CLook> chunkLooks;
-        for (int i = 0; i < count; ++i) {
-            CLook look{LegibleOnDark(g_pGame->GetLogEntryColour(i)), 0, 0};
-            g_pGame->GetLogEntryStyle(i, look.back, look.style);
-            chunkLooks.push_back(look);
-        }
-        lines.insert(lines.begin(), chunk.begin(), chunk.end());
-        looks.insert(looks.begin(), chunkLooks.begin(), chunkLooks.end());
-        if (count <= 0)
-            break;
-        end = start;
-    }
-    const std::vector<CViewRow> rows = CMessageLog::WrapViewToWidth(
-        lines, HistoryTextWidth(), [this](const std::string& t) { return MeasureText(m_pFont14.get(), t); });
-    const size_t first = rows.size() > static_cast<size_t>(fit) ? rows.size() - static_cast<size_t>(fit) : 0;
+    // The log before the history's end wrapped whole to this panel, a page of its rows ending where the history's
+    // position reaches, with the colours and styles of the log; an event's blue made for the light HUD panel is
+    // lightened on this dark one.
+    const CLogList& list = g_pGame->m_log.m_messages;
+    const std::vector<CPageRow> rows = m_historyPager.Page(list, m_nLogIndex, HistoryPanel(), m_nHistoryEnd);
     m_aHistoryRows.clear();
     // A row's letters, the accents over capitals with them, fill its 16 pixels.
-    for (size_t i = first; i < rows.size(); ++i) {
-        const int y = lay.CellTop(static_cast<int>(i - first));
-        const CLook& look = looks[static_cast<size_t>(rows[i].nSource)];
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int y = lay.CellTop(static_cast<int>(i));
+        const CLogLine& line = list.aLines[static_cast<size_t>(rows[i].nLine)];
+        uint32_t back = 0;
+        int style = 0;
+        g_pGame->LogLineStyle(line, back, style);
         DrawLogLineOn(m_history.pSurface.get(), m_pFont14.get(), rows[i].strText, RECT{8, y, w - 24, y + kHistoryPitch},
-                      look.ink, look.back, look.style == kLogStyleOpaque, gdi::DT_LEFT | gdi::DT_SINGLELINE);
+                      LegibleOnDark(g_pGame->LogLineColour(line)), back, style == kLogStyleOpaque,
+                      gdi::DT_LEFT | gdi::DT_SINGLELINE);
         m_aHistoryRows.push_back(rows[i].strText);
     }
 }
 
 int DeBriefIF::HistoryTextWidth() const
 {
-    return m_history.pSurface ? std::max(0, m_history.pSurface->GetWidth() - 24 - 8) : 0;
+    const int mark = MeasureText(m_pFont14.get(), CLogPager::kGoesOn);
+    return m_history.pSurface ? std::max(0, m_history.pSurface->GetWidth() - 24 - 8 - mark) : 0;
 }
 
 bool DeBriefIF::BeginChatText(gdi::DeviceContext** dc, RECT* rect, gdi::Font** oldFont)
@@ -412,7 +421,8 @@ void DeBriefIF::EndChatText(gdi::DeviceContext* dc, gdi::Font* oldFont)
 
 int DeBriefIF::ChatTextWidth() const
 {
-    return m_chat.pSurface ? std::max(0, m_chat.pSurface->GetWidth() - 24 - 10) : 0;
+    const int mark = MeasureChatText(CLogPager::kGoesOn);
+    return m_chat.pSurface ? std::max(0, m_chat.pSurface->GetWidth() - 24 - 10 - mark) : 0;
 }
 
 int DeBriefIF::MeasureChatText(const std::string& text) const

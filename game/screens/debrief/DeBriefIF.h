@@ -1,6 +1,7 @@
 // The de-briefing screen: graded texts, incident history, score pages, chat log and entry, and "Exit".
 #pragma once
 
+#include "game/app/LogPager.h"
 #include "game/screens/art/ArtList.h"
 #include "game/screens/art/ScreenKit.h"
 #include "game/screens/debrief/DeBriefText.h"
@@ -96,9 +97,15 @@ public:
     // Lends the chat panel's surface with the chat font and the text rectangle (10, 5, width - 24, 19).
     bool BeginChatText(platform::gdi::DeviceContext** dc, RECT* rect, platform::gdi::Font** oldFont);
     void EndChatText(platform::gdi::DeviceContext* dc, platform::gdi::Font* oldFont);
-    // Width of the chat text rectangle and a line's width in the chat font (wrapping incoming lines).
+    // Width the chat log's rows are wrapped to (the chat text rectangle's, less the room of the mark of a message going
+    // on beyond the page) and a line's width in the chat font (wrapping incoming lines); the rows the chat log draws.
     int ChatTextWidth() const;
     int MeasureChatText(const std::string& text) const;
+    int ChatRows() const;
+    // The history's rows: 16 pixels apart from y 2, as many as its panel holds (16 at most).
+    CTextRows HistoryRows() const;
+    // Scrolls the chat log by its rows (kinds of the log's scroll); sound 2 at an end.
+    void ScrollChat(int kind);
 
     bool m_bShown = false;
     std::string m_strChat;
@@ -110,7 +117,8 @@ public:
     bool m_bDetailsShown = false;
     int m_nHover = kItemNone;
     std::array<int32_t, kResultCount> m_anResults{};
-    // The history page ends at this log line; taken when the screen opens, moved by the history arrows only.
+    // The history page ends where this log position reaches; taken when the screen opens, moved by the history arrows
+    // only.
     int m_nLogIndex = 0;
     int m_nHistoryEnd = 0; // the index taken when the screen opened: the history's last line
     // Texts last drawn on the score pages, by result index, and the rows last drawn in the chat log and the
@@ -141,11 +149,11 @@ private:
     void RedrawHistory();
     void SendChat();
     void ScrollTextArrow(int arrow);
-    // Scrolls the history page (kinds of the log's scroll: 0 line up, 1 line down); sound 2 at an end.
+    // Scrolls the history page by its rows (kinds of the log's scroll: 0 row up, 1 row down); sound 2 at an end.
     void ScrollHistory(int kind);
-    // The history's rows: 16 pixels apart from y 2, as many as its panel holds (16 at most).
-    CTextRows HistoryRows() const;
     int HistoryTextWidth() const;
+    CLogPanel ChatPanel() const;
+    CLogPanel HistoryPanel() const;
     void ScrollHeld(uint32_t now);
     bool ArrowHovered(int pair) const { return m_nHover == pair * 2 || m_nHover == pair * 2 + 1; }
 
@@ -162,6 +170,8 @@ private:
     CPanel m_text, m_history, m_chat, m_entry, m_title;
     std::array<CPanel, 4> m_aPages; // by section, by category, details, scores
     std::array<RECT, 6> m_arcArrows{};
+    CLogPager m_chatPager;
+    CLogPager m_historyPager;
     CScreenButton m_exit, m_send, m_viewHistory, m_viewScores, m_byCategory, m_bySection, m_back, m_details,
         m_explained;
 };

@@ -91,7 +91,7 @@ void DeBriefIF::ScrollTextArrow(int arrow)
 void DeBriefIF::SendChat()
 {
     if (g_pGame)
-        g_pGame->SendNotice(m_strChat, 0, 0, -1);
+        g_pGame->SendChatLine(m_strChat);
     m_strChat.clear();
     ScreenSound(0);
     RedrawEntry();
@@ -116,7 +116,7 @@ bool DeBriefIF::OnClick(int x, int y, uint32_t buttons)
     case 4:
     case 5:
         if (g_pGame)
-            g_pGame->ScrollChatView(item - 4);
+            ScrollChat(item - 4);
         break;
     case kItemExplained:
         if (g_pGame && g_pGame->m_pInfoBox)
@@ -169,16 +169,16 @@ void DeBriefIF::OnKey(uint32_t code)
         return;
     switch (code) {
     case kVkPrior:
-        g_pGame->ScrollChatView(2);
+        ScrollChat(2);
         break;
     case kVkNext:
-        g_pGame->ScrollChatView(3);
+        ScrollChat(3);
         break;
     case kVkHome:
-        g_pGame->ScrollChatView(4);
+        ScrollChat(4);
         break;
     case kVkEnd:
-        g_pGame->ScrollChatView(5);
+        ScrollChat(5);
         break;
     case kVkUp:
     case kVkDown: {
@@ -186,7 +186,7 @@ void DeBriefIF::OnKey(uint32_t code)
         if (ArrowHovered(1) && m_bHistoryShown)
             ScrollHistory(kind);
         else if (ArrowHovered(2))
-            g_pGame->ScrollChatView(kind);
+            ScrollChat(kind);
         else
             ScrollTextArrow(kind);
         break;
@@ -232,7 +232,7 @@ void DeBriefIF::ScrollHeld(uint32_t now)
         ScrollHistory(m_nHover - 2);
         m_uLastRepeat = now;
     } else if (ArrowHovered(2)) {
-        g_pGame->ScrollChatView(m_nHover - 4);
+        ScrollChat(m_nHover - 4);
         m_uLastRepeat = now;
     }
 }

@@ -94,16 +94,17 @@ public:
     void ShowUnitInfo(int section, int unit);
     // Redraws the info panel; kind -1 keeps the stored kind.
     void DrawInfoPanel(CDisplay* display, int kind);
-    // Redraws the message panel from the game's visible log page; the number of lines drawn.
+    // Redraws the message panel from the game's page of the log; the number of rows drawn.
     int DrawMessages();
     void DrawChatEntry();
     // Lends the current layout's surface with the normal font for measuring log lines; rectangle
     // (10, 5, width - 34, 19). Null when the panel has no surface.
     platform::gdi::DeviceContext* BeginMessageText(RECT* rect);
     void EndMessageText(platform::gdi::DeviceContext* dc);
-    // Width in pixels of the message text rectangle, and of a text in the message font.
+    // Width in pixels the log's rows are wrapped to (the message text rectangle's, less the room of the mark of a
+    // message going on beyond the page), and of a text in the message font.
     int MessagePanelWidth() const;
-    int MeasureMessageText(const std::string& text);
+    int MeasureMessageText(const std::string& text) const;
 
     // ---- save dialog ----
     void OpenSaveDialog();

@@ -356,33 +356,29 @@ int HUD::DrawMessages()
     if (!panel.Ready() || !m_pGame)
         return 0;
     panel.pSurface->BltFast(0, 0, panel.pClean.get(), nullptr, 0);
-    const int count = m_pGame->FillMessageLogView();
+    // The page of the log wrapped again, message by message, to this panel (clear of its scroll buttons), whatever
+    // panel its lines were stored for; a message cut at the page's top or foot says so there.
+    const std::vector<CPageRow> rows = m_pGame->FillMessagePage();
     DeviceContext* dc = nullptr;
     if (panel.pSurface->GetDC(&dc) != DD_OK || !dc)
-        return count;
+        return static_cast<int>(rows.size());
     dc->SelectFont(m_pFont.get());
-    // Each message wrapped again to this panel (clear of its scroll buttons), whatever panel it was stored for;
-    // the page's newest rows stay in view.
-    const std::vector<CViewRow> rows = CMessageLog::WrapViewToWidth(
-        m_pGame->GetViewLines(), MessagePanelWidth(), [this](const std::string& t) { return MeasureMessageText(t); });
-    const size_t fit = static_cast<size_t>(std::max(1, m_pGame->GetMessagePageSize()));
-    const size_t first = rows.size() > fit ? rows.size() - fit : 0;
     m_aMessageRows.clear();
-    for (size_t r = first; r < rows.size(); ++r) {
-        const int i = static_cast<int>(r - first);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int i = static_cast<int>(r);
         uint32_t back = 0;
         int style = 0;
-        m_pGame->GetLogEntryStyle(rows[r].nSource, back, style);
+        m_pGame->GetLogEntryStyle(i, back, style);
         dc->SetBkMode(style == kLogStyleOpaque ? gdi::OPAQUE : gdi::TRANSPARENT);
         dc->SetBkColor(back);
-        dc->SetTextColor(m_pGame->GetLogEntryColour(rows[r].nSource));
+        dc->SetTextColor(m_pGame->GetLogEntryColour(i));
         RECT rect{10, 7 + 14 * i, panel.width - 10, 21 + 14 * i};
-        const std::string text = rows[r].strText.substr(0, 420);
-        dc->DrawText(text.c_str(), -1, &rect, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX | gdi::DT_NOCLIP);
-        m_aMessageRows.push_back(text);
+        dc->DrawText(rows[r].strText.c_str(), -1, &rect,
+                     gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX | gdi::DT_NOCLIP);
+        m_aMessageRows.push_back(rows[r].strText);
     }
     panel.pSurface->ReleaseDC(dc);
-    return count;
+    return static_cast<int>(rows.size());
 }
 
 void HUD::DrawMessageArea(CSurface* target)
@@ -456,10 +452,11 @@ void HUD::EndMessageText(DeviceContext* dc)
 int HUD::MessagePanelWidth() const
 {
     const CHudPart& panel = m_aLayouts[Layout()];
-    return panel.Ready() ? panel.width - 44 : 380;
+    const int mark = m_pFont ? MeasureMessageText(CLogPager::kGoesOn) : 0;
+    return (panel.Ready() ? panel.width - 44 : 380) - mark;
 }
 
-int HUD::MeasureMessageText(const std::string& text)
+int HUD::MeasureMessageText(const std::string& text) const
 {
     if (!m_pFont)
         return static_cast<int>(text.size()) * 7;

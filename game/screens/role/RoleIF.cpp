@@ -62,7 +62,7 @@ RoleIF::RoleIF()
     : m_pFont16(MakeArial(16, true, false)), m_pFont14(MakeArial(14, true, false)),
       m_pFont18(MakeArial(18, true, false))
 {
-    m_nMarkWidth = MeasureText(m_pFont14.get(), kGoesOn);
+    m_nMarkWidth = MeasureText(m_pFont14.get(), CLogPager::kGoesOn);
 }
 
 RoleIF::~RoleIF() = default;
@@ -452,7 +452,7 @@ void RoleIF::SendChat()
         if (m_pGame->m_pSession)
             m_pGame->m_pSession->SendTextMessage(m_strChat, -1, 0, 0);
         if (m_pGame->m_bAuthority)
-            m_pGame->AddMessage(m_strChat, -1, 0, 0, -3);
+            m_pGame->AddMessage(m_strChat, -1, kMsgChat, 0, kSenderOwnLine);
     }
     m_strChat.clear();
     PlaySound(0);
@@ -538,15 +538,11 @@ void RoleIF::DrawLog(CSurface* target)
     Report(BlitKeyed(target, m_rcLog.x, m_rcLog.y, ArtRow(15).pSurface.get()), "RoleIF Draw 4 Failed");
     // The game's page is the log wrapped again to this box, whatever panel its lines were stored for, as many rows
     // as the box draws. A message cut by the page's top or bottom says so at the cut.
-    const std::vector<CPanelRow> rows = m_pGame->FillRoleLogPage();
+    const std::vector<CPageRow> rows = m_pGame->FillRoleLogPage();
     const CTextRows lay = LogLayout();
     m_aLogRows.clear();
     for (size_t i = 0; i < rows.size() && static_cast<int>(i) < lay.nCount; ++i) {
-        std::string text = rows[i].strText;
-        if (i == 0 && !rows[i].bFirst)
-            text = kGoesOn + text;
-        if (i + 1 == rows.size() && !rows[i].bLast)
-            text += kGoesOn;
+        const std::string& text = rows[i].strText;
         m_aLogRows.push_back(text);
         const int y = lay.CellTop(static_cast<int>(i));
         const int n = static_cast<int>(i);

@@ -110,9 +110,8 @@ public:
     int m_nHoverColumn = -1;
     int m_nHoverButton = -1; // 0 Ready or Return, 1 Exit
     bool m_bHoverSend = false;
-    int m_nHoverScroll = -1;                      // 0 up, 1 down
-    std::vector<std::string> m_aLogRows;          // the rows the log box last drew, top first, with their marks
-    static constexpr const char* kGoesOn = "..."; // before a page's first row and after its last, mid-message
+    int m_nHoverScroll = -1;             // 0 up, 1 down
+    std::vector<std::string> m_aLogRows; // the rows the log box last drew, top first, with their marks
 
     CScreenRect m_rcMain, m_rcExit, m_rcSend, m_rcLog, m_rcChat, m_rcScrollUp, m_rcScrollDown;
 

@@ -503,11 +503,6 @@ TEST_F(InputPanelTest, RefusalsAreSystemLines)
     const std::string file = demo_game::ReadFileText(m_dir / "ZR-Log.txt");
     for (const std::string& head : heads)
         EXPECT_NE(file.find("Msg,Black," + head), std::string::npos) << head;
-
-    game.EndGame();
-    game.FillChatView();
-    for (const std::string& head : heads)
-        EXPECT_EQ(startsOneLine(game.GetViewLines(), head), 1) << head;
 }
 
 // ---- placements ----

@@ -1,4 +1,4 @@
-// The players' log: wrapping, the store rules, trimming, the "ZR-Log.txt" lines and reading them back.
+// The players' log: wrapping, paging, the store rules, trimming, the "ZR-Log.txt" lines and reading them back.
 #include "game/app/MessageLog.h"
 #include "game/screens/art/ScreenKit.h"
 #include "game/screens/hud/HUD.h"
@@ -150,8 +150,9 @@ TEST(WrapTextTest, SearchedBreaksMatchTheCharacterByCharacterCut)
 }
 
 // The pieces of one message, stored wrapped for another panel, are joined and wrapped again for the panel that
-// draws them; different messages (or a colour that changes) stay apart; rows keep their message's first line.
-TEST(WrapTextTest, ViewRowsRewrapEachMessageForThePanel)
+// draws them; different messages (or a colour that changes) stay apart; rows keep their message's first line. Without
+// a width each stored line is a row.
+TEST(WrapTextTest, ListRowsRewrapEachMessageForThePanel)
 {
     auto line = [](const char* text, int message, uint32_t colour = 1) {
         CLogLine l;
@@ -170,13 +171,49 @@ TEST(WrapTextTest, ViewRowsRewrapEachMessageForThePanel)
         {20, {{"aa bb cc dd", 0}, {"ee", 2}, {"ff", 3}, {"gg", 4}, {"hh", 5}}},
         {6, {{"aa bb", 0}, {"cc dd", 0}, {"ee", 2}, {"ff", 3}, {"gg", 4}, {"hh", 5}}},
         {3, {{"aa", 0}, {"bb", 0}, {"cc", 0}, {"dd", 0}, {"ee", 2}, {"ff", 3}, {"gg", 4}, {"hh", 5}}},
+        {0, {{"aa bb", 0}, {"cc dd", 0}, {"ee", 2}, {"ff", 3}, {"gg", 4}, {"hh", 5}}},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<std::string, int>> got;
-        for (const CViewRow& row : CMessageLog::WrapViewToWidth(view, c.width, chars))
-            got.emplace_back(row.strText, row.nSource);
+        for (const CPanelRow& row : CMessageLog::WrapListToWidth(view, c.width, chars))
+            got.emplace_back(row.strText, row.nLine);
         EXPECT_EQ(got, c.rows) << "width " << c.width;
     }
+}
+
+// A panel's pages stay those of the whole list wrapped afresh while lines are added, a message's lines one by one, and
+// past the trim at the log's capacity, also when the panel last drew a shorter list before it.
+TEST(LogPagerTest, PagesOfAGrowingListAreThoseOfTheWholeList)
+{
+    const CLogPanel panel{60, 7, [](const std::string& t) { return static_cast<int>(t.size()) * 6; }};
+    CLogList list;
+    CLogPager kept;
+    auto page = [&](CLogPager& pager, int pos) {
+        std::vector<std::string> rows;
+        for (const CPageRow& row : pager.Page(list, pos, panel))
+            rows.push_back(row.strText + "@" + std::to_string(row.nLine));
+        return rows;
+    };
+    bool trimmed = false;
+    for (int n = 1; list.nRemovals == 0 || n % 50 != 0; ++n) {
+        ++list.nCounter;
+        for (int piece = 0; piece <= n % 3; ++piece) {
+            list.Add({"message " + std::to_string(n) + " piece " + std::to_string(piece), list.nCounter, 0, 1}, false);
+            // Not drawn from about 600 lines until the trim has dropped 750.
+            if (n > 300 && list.nRemovals == 0)
+                continue;
+            const int pos = n % 5 == 0 ? list.Count() - 3 : list.nScroll;
+            const std::vector<std::string> got = page(kept, pos);
+            // A fresh wrap of the whole list now and then, and first after the trim, at the position and at the top.
+            if (n % 23 == 0 || (list.nRemovals != 0 && !trimmed)) {
+                trimmed = list.nRemovals != 0;
+                CLogPager fresh;
+                ASSERT_EQ(got, page(fresh, pos)) << "message " << n << " piece " << piece;
+                ASSERT_EQ(page(kept, 0), page(fresh, 0)) << "message " << n << " piece " << piece;
+            }
+        }
+    }
+    EXPECT_TRUE(trimmed);
 }
 
 TEST_F(MessageLogTest, StoreRulesByRoleAndKind)
@@ -276,28 +313,23 @@ TEST_F(MessageLogTest, ScrollingStopsAtItsLimits)
 {
     CGame& game = MakeGame(false);
     game.ScrollMessageLog(0);
-    game.ScrollChatView(1);
-    EXPECT_EQ(m_sounds, (std::vector<int>{2, 2})); // an empty log
+    EXPECT_EQ(m_sounds, (std::vector<int>{2})); // an empty log
     for (int i = 0; i < 30; ++i)
         game.m_log.WriteAAREvent({std::to_string(i)}, "", 0, kMsgChat, kSenderSystem, true, false, 0);
-    game.m_log.m_nChatScroll = 30;
     const int page = game.GetMessagePageSize();
     struct Case {
         int kind;
-        int messageAt, messageSound, chatAt, chatSound;
+        int messageAt, messageSound;
     };
     // From the end: down refused; page up; top; up refused at the top; page down; bottom.
     const Case cases[] = {
-        {1, 30, 2, 30, 2},   {2, 30 - page, 0, 16, 0}, {4, page, 0, 16, 2},
-        {0, page, 2, 16, 2}, {3, 2 * page, 0, 30, 0},  {5, 30, 0, 30, 2},
+        {1, 30, 2}, {2, 30 - page, 0}, {4, page, 0}, {0, page, 2}, {3, 2 * page, 0}, {5, 30, 0},
     };
     for (const auto& c : cases) {
         m_sounds.clear();
         game.ScrollMessageLog(c.kind);
-        game.ScrollChatView(c.kind);
         EXPECT_EQ(game.m_log.m_messages.nScroll, c.messageAt) << "kind " << c.kind;
-        EXPECT_EQ(game.m_log.m_nChatScroll, c.chatAt) << "kind " << c.kind;
-        EXPECT_EQ(m_sounds, (std::vector<int>{c.messageSound, c.chatSound})) << "kind " << c.kind;
+        EXPECT_EQ(m_sounds, (std::vector<int>{c.messageSound})) << "kind " << c.kind;
     }
 }
 
@@ -433,6 +465,78 @@ TEST_F(MessageLogTest, LogFileLinesAndReadBack)
     // The file is open for appending again.
     game.AddMessage("after", -1, kMsgChat, 0, kSenderSystem);
     EXPECT_EQ(ReadText(path), expected + "Msg,Black,Single Player:  after\n");
+}
+
+// The stored lines of a list, grouped by the message they belong to.
+std::vector<std::vector<std::string>> StoredMessages(const CLogList& list)
+{
+    std::vector<std::vector<std::string>> messages;
+    for (size_t i = 0; i < list.aLines.size(); ++i) {
+        if (i == 0 || list.aLines[i].nMessage != list.aLines[i - 1].nMessage)
+            messages.emplace_back();
+        messages.back().push_back(list.aLines[i].strText);
+    }
+    return messages;
+}
+
+// A message told over several lines is read back from the file as one: chat, events and this machine's notices
+// (which have no name in front) alike.
+TEST_F(MessageLogTest, AMessageOverSeveralLinesIsReadBackAsOne)
+{
+    CGame& game = MakeGame(true);
+    game.m_uMode |= kModeRunning;
+    game.m_nTimeOfDay = 930;
+    game.SetTextMeasure([](const std::string& t) { return static_cast<int>(t.size()); }, 24);
+    game.AddMessage("Engine 3 to the east gate of the rail yard", -1, kMsgChat, 0, kSenderSystem);
+    game.AddMessage("911 call: a tanker has overturned on Route 9", -1, kMsgEvent, 0, kSenderSystem);
+    game.AddMessage("The game is saved as \"Noon\", but the Saves folder cannot be synced", -1, kMsgChat, 0,
+                    kSenderNotice);
+    game.AddMessage("ok", -1, kMsgChat, 0, 7);
+    const auto told = StoredMessages(game.m_log.m_messages);
+    const auto events = StoredMessages(game.m_log.m_events);
+    ASSERT_EQ(told.size(), 4u);
+    for (size_t m = 0; m + 1 < told.size(); ++m)
+        ASSERT_GE(told[m].size(), 2u) << "message " << m << " takes one line";
+
+    ASSERT_TRUE(game.LoadAAREvents((m_dir / "ZR-Log.txt").string()));
+    EXPECT_EQ(StoredMessages(game.m_log.m_messages), told);
+    EXPECT_EQ(StoredMessages(game.m_log.m_events), events);
+    EXPECT_EQ(game.m_log.m_messages.nCounter, 4);
+    EXPECT_EQ(game.m_log.m_events.nCounter, 1);
+}
+
+// Files written before a line going on with its message was marked: an event's lines are one message by the time in
+// front of its first; chat lines, which cannot be told apart, stay a message each. A mark after a line of another
+// kind, or after a review entry, begins a message.
+TEST_F(MessageLogTest, ReadBackOfLinesWithoutAndWithTheMark)
+{
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<std::vector<std::string>> messages;
+    } cases[] = {
+        {"an event",
+         "Event,Red,0930 :  911 call: a tanker has\nEvent,Red,overturned on Route 9\nEvent,Red,0931 :  Engine 1\n",
+         {{"0930 :  911 call: a tanker has", "overturned on Route 9"}, {"0931 :  Engine 1"}}},
+        {"a hidden event",
+         "Hidden Event,Red,H 0930 :  a leak\nHidden Event,Red,below the tank\n",
+         {{"H 0930 :  a leak", "below the tank"}}},
+        {"unmarked chat",
+         "Msg,Black,Ann:  hello there\nMsg,Black,how are you\n",
+         {{"Ann:  hello there"}, {"how are you"}}},
+        {"marked chat",
+         "Msg,Black,Ann:  hello there\nMsg,Black, how are you\nMsg,Black,Bob:  fine\n",
+         {{"Ann:  hello there", "how are you"}, {"Bob:  fine"}}},
+        {"marks after other lines",
+         "Msg,Black,Ann:  hi\nEvent,Red, smoke\nAAR Event,Red,x\nEvent,Red, fire\n",
+         {{"Ann:  hi"}, {"smoke"}, {"fire"}}},
+    };
+    for (const auto& c : cases) {
+        CMessageLog log;
+        log.LoadAAREventsFromText(c.file);
+        EXPECT_EQ(StoredMessages(log.m_messages), c.messages) << c.what;
+        EXPECT_EQ(log.m_messages.nCounter, static_cast<int>(c.messages.size())) << c.what;
+    }
 }
 
 TEST_F(MessageLogTest, ReadBackSkipsMalformedLines)

@@ -414,6 +414,57 @@ TEST_F(NetGameTest, TheRoleScreenReopenedInPlayPagesItsLogByTheRowsItDraws)
     }
 }
 
+// The role screen reopened in play, on the host and on a client: what is typed goes to its entry (none of it to the
+// chat line of the HUD it hides) and Enter sends it to every player; a page scrolled back stays while the host's events
+// and the other player's lines arrive, and the player's own line brings it to the end.
+TEST_F(NetGameTest, TheRoleScreenReopenedInPlayTakesTypingAndKeepsItsPlace)
+{
+    Player& host = Host();
+    Player& ann = Join("Ann");
+    ASSERT_TRUE(ann.G().m_pSession);
+    ASSERT_TRUE(IntoPlay());
+    for (int n = 1; n <= 8; ++n)
+        host.G().SendNotice("Report " + std::to_string(n) + ": smoke over the north sector and the yard gate",
+                            kMsgEvent, 0, -1);
+    ASSERT_TRUE(Until([&] { return host.CountLines("Report 8:") == 1 && ann.CountLines("Report 8:") == 1; }));
+    auto rows = [](Player& p) {
+        p.Role().Draw(p.G().m_pDisplay->GetBackBuffer());
+        return p.Role().m_aLogRows;
+    };
+    std::map<Player*, std::vector<std::string>> before;
+    for (Player* p : {&host, &ann}) {
+        p->G().m_uMode |= kModeRolesReopened; // as the HUD's Command menu does
+        p->Role().Open(true);
+        for (int i = 0; i < 3; ++i)
+            p->G().OnKeyDown(0x26, 0); // Up
+        before[p] = rows(*p);
+    }
+    host.G().SendNotice("Smoke seen over the rail yard.", kMsgEvent, 0, -1);
+    ASSERT_TRUE(Until([&] { return host.CountLines("Smoke seen") == 1 && ann.CountLines("Smoke seen") == 1; }));
+    for (Player* p : {&host, &ann})
+        EXPECT_EQ(rows(*p), before[p]) << (p == &host ? "host" : "client");
+
+    // Each types a line in turn: it reaches both, brings its typist's page to the end, and leaves the other's alone
+    // (the host's page, at the end by then, follows the client's line).
+    for (Player* typist : {&host, &ann}) {
+        const std::string line = typist == &host ? "Engine 3 east" : "Ladder 1 west";
+        for (char c : line + "\r")
+            typist->G().OnChar(static_cast<uint8_t>(c));
+        EXPECT_TRUE(typist->Role().m_strChat.empty());
+        ASSERT_TRUE(Until([&] { return host.CountLines(line) == 1 && ann.CountLines(line) == 1; }));
+        for (Player* p : {&host, &ann}) {
+            SCOPED_TRACE(std::string(p == &host ? "host" : "client") + " after " + line);
+            EXPECT_TRUE(p->G().m_pHUD->m_strChat.empty());
+            const std::vector<std::string> shown = rows(*p);
+            ASSERT_FALSE(shown.empty());
+            if (p == typist || p == &host)
+                EXPECT_NE(shown.back().find(line), std::string::npos) << shown.back();
+            else
+                EXPECT_EQ(shown, before[p]);
+        }
+    }
+}
+
 // The host's log file, which its saves keep and joining players receive, holds what it tells from the start signal
 // on, as every client's does: the first events come before the host's running bit is set.
 TEST_F(NetGameTest, TheHostsLogFileHoldsWhatItToldBeforeItsRunningBit)
@@ -428,13 +479,14 @@ TEST_F(NetGameTest, TheHostsLogFileHoldsWhatItToldBeforeItsRunningBit)
     ASSERT_TRUE(Until([&] { return host.G().m_pHUD && !(host.G().m_uMode & kModeFrontEnd); }));
     ASSERT_FALSE(host.G().m_uMode & kModeRunning);
     host.G().SendNotice("Smoke seen over the rail yard.", kMsgEvent, 0xFF, -1);
-    // The event lines' words in order (each machine wraps by its own panel's width).
+    // The event lines' words in order (each machine wraps by its own panel's width; a line that goes on with the
+    // message before it begins with a blank).
     auto eventLines = [](Player& p) {
         std::string words;
         std::istringstream in(demo_game::ReadFileText(p.dir / "ZR-Log.txt"));
         for (std::string line; std::getline(in, line);)
             if (line.rfind("Event,Red,", 0) == 0)
-                words += line.substr(10) + " ";
+                words += line.substr(line.compare(10, 1, " ") == 0 ? 11 : 10) + " ";
         return words;
     };
     ASSERT_TRUE(Until([&] {
@@ -530,8 +582,11 @@ TEST_F(NetGameTest, AResumedGamesLogInPlayIsTheSavesAsItsFileHoldsIt)
         std::istringstream in(demo_game::ReadFileText(p->dir / "ZR-Log.txt"));
         for (std::string line; std::getline(in, line);)
             for (const char* kind : {"Msg,Black,", "Event,Red,", "Hidden Event,Red,"})
-                if (line.rfind(kind, 0) == 0)
-                    written.insert(line.substr(std::strlen(kind)));
+                if (line.rfind(kind, 0) == 0) {
+                    // A line that goes on with the message before it begins with a blank.
+                    const size_t at = std::strlen(kind);
+                    written.insert(line.substr(line.compare(at, 1, " ") == 0 ? at + 1 : at));
+                }
         for (const CLogLine& line : p->G().m_log.m_messages.aLines)
             EXPECT_EQ(written.count(line.strText), 1u) << "shown in play, not in the file: " << line.strText;
         EXPECT_EQ(p->CountLines("Before the start"), 0);

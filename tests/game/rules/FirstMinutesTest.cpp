@@ -23,6 +23,7 @@
 #include "tools/demo/TownPlan.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -407,8 +408,23 @@ TEST_F(FirstMinutesTest, TheGreyedCommandPostSaysWhatItWaitsForEvenAfterABlastWi
     ASSERT_TRUE(MenuItem(kCommandX, kCommandY, kItemCommandPost));
     EXPECT_TRUE(G().m_pPopupView->IsShown()); // greyed: the menu stays
     G().Draw();
-    ExpectPanelShowsTheLog(why);
+    ExpectPanelShowsTheLog();
     Shot("greyed_command_post");
+    // The reason takes more rows than the panel's page: the page ends with it, its first row marked as going on, and a
+    // row back at a time brings in the rest of it.
+    const auto& rows = G().m_pHUD->m_aMessageRows;
+    auto unmarked = [](std::string row) {
+        return row.rfind(CLogPager::kGoesOn, 0) == 0 ? row.substr(std::strlen(CLogPager::kGoesOn)) : row;
+    };
+    std::string told;
+    for (const std::string& row : rows)
+        told += (told.empty() ? "" : " ") + unmarked(row);
+    for (int i = 0; i < 10 && told.find(why) == std::string::npos && !rows.empty(); ++i) {
+        G().ScrollMessageLog(0); // a row back
+        told = unmarked(rows.front()) + " " + told;
+    }
+    EXPECT_NE(told.find(why), std::string::npos) << told;
+    G().ScrollMessageLog(5); // back to the end, which follows new lines
     Key(kVkEscape);
 
     ASSERT_TRUE(MinutesUntil(5, [&] { return World().Objects().Size() > 0; }));

@@ -7,6 +7,7 @@
 #include "game/screens/boxes/Boxes.h"
 #include "game/screens/debrief/DeBriefIF.h"
 #include "game/screens/lobby/MPlayIF.h"
+#include "tests/game/app/LogPages.h"
 #include "tests/game/screens/art/Accents.h"
 #include "support/DisplayFixtures.h"
 #include "tests/game/screens/briefing/ScreenDemo.h"
@@ -216,30 +217,32 @@ TEST_F(DeBriefTest, KeysScrollTheChatHistoryOrText)
     Game().m_uMode |= kModeDebrief;
     Chat(40);
     Open();
-    Game().FillChatView();
-    const int end = Game().m_log.m_nChatScroll;
-    ASSERT_EQ(end, Game().m_log.m_messages.Count());
+    const int end = Game().m_log.m_messages.Count();
+    ASSERT_EQ(Game().m_log.m_nChatScroll, end);
+    // A page is the rows the chat log draws, a line each here.
+    const int page = m_screen.ChatRows();
+    ASSERT_LT(2 * page, end);
     m_screen.OnKey(kVkHome);
-    EXPECT_EQ(Game().m_log.m_nChatScroll, 16);
+    EXPECT_EQ(Game().m_log.m_nChatScroll, page);
     m_screen.OnKey(kVkNext);
-    EXPECT_EQ(Game().m_log.m_nChatScroll, 32);
+    EXPECT_EQ(Game().m_log.m_nChatScroll, 2 * page);
     m_screen.OnKey(kVkEnd);
     EXPECT_EQ(Game().m_log.m_nChatScroll, end);
     m_screen.OnKey(kVkPrior);
-    EXPECT_EQ(Game().m_log.m_nChatScroll, end - 16);
+    EXPECT_EQ(Game().m_log.m_nChatScroll, end - page);
 
     // Up scrolls the chat while a chat arrow is hovered, else the de-briefing text.
     const RECT up = m_screen.ItemRect(4);
     m_screen.OnMouseMove(up.left + 1, up.top + 1, 0);
     m_screen.OnKey(kVkUp);
-    EXPECT_EQ(Game().m_log.m_nChatScroll, end - 17);
+    EXPECT_EQ(Game().m_log.m_nChatScroll, end - page - 1);
     m_screen.OnMouseMove(5, 5, 0);
     for (int i = 0; i < 12; ++i)
         m_text.AddLine("text");
     m_text.m_nScroll = 10;
     m_screen.OnKey(kVkDown);
     EXPECT_EQ(m_text.m_nScroll, 11);
-    EXPECT_EQ(Game().m_log.m_nChatScroll, end - 17);
+    EXPECT_EQ(Game().m_log.m_nChatScroll, end - page - 1);
 }
 
 // The history ends where the log stood when the screen opened: chat said afterwards stays out of it, and its
@@ -290,6 +293,52 @@ TEST_F(DeBriefTest, ChatLinesWrapToTheChatPanel)
         for (int x = chat.x + 10; x < chat.x + chat.width - 24; ++x)
             inked += pixels.GetPixel(x, y) != paper;
     EXPECT_GT(inked, 0);
+}
+
+// A resumed game's log, its messages stored over several lines of the narrower panel of play, shows each message whole
+// in the chat log and in the incident history, paged by their rows and marked where a message goes on.
+TEST_F(DeBriefTest, TheChatLogAndTheHistoryPageWholeMessagesByTheirRows)
+{
+    const log_pages::CSavedLog saved = log_pages::SavedLog();
+    Game().m_log.LoadAAREventsFromText(saved.strText);
+    Game().m_uMode |= kModeDebrief;
+    Open();
+    CSurface* back = Display()->GetBackBuffer();
+
+    log_pages::CPanelDriver chat;
+    chat.nRows = m_screen.ChatRows();
+    chat.top = [&] { m_screen.OnKey(kVkHome); };
+    chat.rowDown = [&] {
+        const RECT down = m_screen.ItemRect(5);
+        m_screen.OnMouseMove(down.left + 1, down.top + 1, 0);
+        m_screen.OnKey(kVkDown);
+    };
+    chat.draw = [&] {
+        m_screen.Draw(back);
+        return m_screen.m_aChatRows;
+    };
+    EXPECT_GT(log_pages::ExpectPagesByRows(saved.aWords, chat), 1);
+
+    ClickItem(DeBriefIF::kItemHistory);
+    auto arrow = [&](int item) {
+        ClickItem(item);
+        m_screen.OnMouseUp(0, 0, 0);
+    };
+    log_pages::CPanelDriver history;
+    history.nRows = m_screen.HistoryRows().nCount;
+    history.top = [&] {
+        // Up until the history refuses to move further (bounded well past any page).
+        ClearSounds();
+        for (int i = 0; i < 1000 && (m_sounds.empty() || m_sounds.back() != 2); ++i)
+            arrow(2);
+    };
+    history.rowDown = [&] { arrow(3); };
+    history.draw = [&] {
+        m_screen.Draw(back);
+        return m_screen.m_aHistoryRows;
+    };
+    EXPECT_GT(log_pages::ExpectPagesByRows(saved.aWords, history), 1);
+    EXPECT_TRUE(fixtures::SaveSurfaceBmp(*back->GetPixels(), "debrief_resumed_log.bmp"));
 }
 
 // Contrast ratio of two 5-6-5 pixels.
@@ -348,6 +397,7 @@ TEST_F(DeBriefTest, AccentsOverCapitalsAreDrawnWholeInTheChatHistoryAndText)
     // Puts the text into the newest log line and the de-briefing text, and gives the drawn panel's pixels.
     auto drawn = [&](int row, const std::string& text) {
         Game().m_log.m_messages.aLines.back().strText = "Engine 1: " + text;
+        ++Game().m_log.m_messages.nEdits;
         scenario->m_vScoreMessages = {text, text, text};
         m_screen.ShowResults(scenario.get());
         CSurface* back = Display()->GetBackBuffer();
@@ -416,8 +466,8 @@ TEST_F(DeBriefTest, HeldChatArrowRepeatsEvery50ms)
     Game().m_uMode |= kModeDebrief;
     Chat(40);
     Open();
-    Game().FillChatView();
     const int end = Game().m_log.m_nChatScroll;
+    ASSERT_EQ(end, Game().m_log.m_messages.Count());
     CSurface* back = Display()->GetBackBuffer();
     ClickItem(4); // chat up, held
     EXPECT_EQ(Game().m_log.m_nChatScroll, end - 1);

@@ -2,6 +2,7 @@
 #include "core/display/CDisplay.h"
 #include "core/world/StationData.h"
 #include "game/app/GameMessages.h"
+#include "tests/game/app/LogPages.h"
 #include "tests/game/screens/art/Accents.h"
 #include "tests/game/screens/hud/HUDFixture.h"
 #include "platform/system/Clock.h"
@@ -43,7 +44,8 @@ TEST_F(HUDPanelTest, MessagesDrawTheVisiblePage)
     EXPECT_EQ(rect.left, 10);
     EXPECT_EQ(rect.top, 5);
     EXPECT_EQ(rect.bottom, 19);
-    EXPECT_EQ(rect.right - rect.left, Hud().MessagePanelWidth());
+    // Rows are wrapped to the rectangle less the room of the mark of a message going on beyond the page.
+    EXPECT_EQ(rect.right - rect.left, Hud().MessagePanelWidth() + Hud().MeasureMessageText(CLogPager::kGoesOn));
     Hud().EndMessageText(dc);
 }
 
@@ -82,6 +84,27 @@ TEST_F(HUDPanelTest, LinesFromTheRoleScreenWrapToThePanel)
     for (const std::string& row : Hud().m_aMessageRows)
         shown += row + " ";
     EXPECT_NE(shown.find("when everyone is ready"), std::string::npos) << shown;
+}
+
+// A resumed game's log, stored over lines wider than the panel, is paged by the panel's rows: each message whole,
+// marked where it goes on beyond the page, from the first row to the last.
+TEST_F(HUDPanelTest, MessagesPageByThePanelsRows)
+{
+    const log_pages::CSavedLog saved = log_pages::SavedLog();
+    Game().m_log.LoadAAREventsFromText(saved.strText);
+    log_pages::CPanelDriver panel;
+    panel.nRows = Game().GetMessagePageSize();
+    panel.top = [&] { Game().ScrollMessageLog(4); };
+    panel.rowDown = [&] { Game().ScrollMessageLog(1); };
+    panel.draw = [&] {
+        Hud().DrawMessages();
+        return Hud().m_aMessageRows;
+    };
+    const int pages = log_pages::ExpectPagesByRows(saved.aWords, panel);
+    EXPECT_GT(pages, Game().m_log.m_messages.Count() - panel.nRows + 1) << "no line wider than a row";
+    const int mark = Hud().MeasureMessageText(CLogPager::kGoesOn);
+    for (const std::string& row : Hud().m_aMessageRows)
+        EXPECT_LT(Hud().MeasureMessageText(row), Hud().MessagePanelWidth() + mark) << row;
 }
 
 TEST_F(HUDPanelTest, InfoSelectionDropsWhatIsGone)

@@ -96,10 +96,11 @@ TEST_F(IAPScreenTest, ApprovalNeedsExactlyOneHundred)
     EXPECT_EQ(CountPosts(kGmIAPPenalty), 1);
     EXPECT_EQ(CountPosts(kGmIAPApproved), 1);
     EXPECT_FALSE(Game().m_uMode & kModePaused);
-    const auto& lines = Game().m_log.m_messages.aLines;
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const CLogLine& l) {
-        return l.strText.find("The Zoranth has approved") != std::string::npos;
-    }));
+    // The log's lines joined: a message may take several.
+    std::string told;
+    for (const CLogLine& line : Game().m_log.m_messages.aLines)
+        told += line.strText + " ";
+    EXPECT_NE(told.find("The Zoranth has approved"), std::string::npos) << told;
 }
 
 TEST_F(IAPScreenTest, PlanningOutsideItsStateOnlyViews)

@@ -7,6 +7,7 @@
 
 #include "core/display/CDisplay.h"
 #include "core/util/ByteStream.h"
+#include "game/screens/debrief/DeBriefIF.h"
 #include "net/session/NetGameSession.h"
 
 #include <cstring>
@@ -271,6 +272,38 @@ TEST_F(RoleTest, ChatLineHoldsAHundredFortyCharactersAndSends)
     EXPECT_EQ(LastSound(), 2);
 }
 
+// Typed characters go to the entry of the screen shown, also the role screen reopened in play (the HUD it hides
+// has its own chat line); the briefing, which has none, takes none. Enter sends the line from the role screen.
+TEST_F(RoleTest, TypingGoesToTheEntryOfTheScreenShown)
+{
+    const struct {
+        const char* what;
+        uint32_t mode;
+        bool bRole, bDebrief;
+    } cases[] = {
+        {"role selection", kModeRoleSelect | kModeFrontEnd, true, false},
+        {"roles reopened in play", kModeRolesReopened | kModeRunning | kModeStarted, true, false},
+        {"briefing reopened in play", kModeBriefingReopened | kModeRunning | kModeStarted, false, false},
+        {"de-briefing", kModeDebrief | kModeStarted, false, true},
+    };
+    MakeSession(2, 0, {RoleIF::kTopRole});
+    Game().m_pDebrief->Activate(true);
+    const uint32_t kept = Game().m_uMode & ~(kModeRoleSelect | kModeFrontEnd | kModeLobby);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Role().m_strChat.clear();
+        Game().m_pDebrief->m_strChat.clear();
+        Game().m_uMode = kept | c.mode;
+        Type("Engine 3");
+        EXPECT_EQ(Role().m_strChat, c.bRole ? "Engine 3" : "");
+        EXPECT_EQ(Game().m_pDebrief->m_strChat, c.bDebrief ? "Engine 3" : "");
+    }
+    Game().m_uMode = kept | kModeRolesReopened | kModeRunning | kModeStarted;
+    Type("Engine 3 to the east gate\r");
+    EXPECT_TRUE(Role().m_strChat.empty());
+    EXPECT_TRUE(Said("Player 0:  Engine 3 to the east gate"));
+}
+
 TEST_F(RoleTest, AllReadyKeyLetsTheNextClickStartTheScenario)
 {
     MakeSession(1, 0, {RoleIF::kTopRole | RoleIF::kReady});
@@ -398,6 +431,27 @@ TEST_F(RoleTest, ReopenedInPlayTheLogPagesByTheRowsTheBoxDraws)
     EXPECT_TRUE(fixtures::SaveSurfaceBmp(*back->GetPixels(), "role_log_reopened_middle.bmp"));
 }
 
+// A resumed game's log, as its file holds it (messages over several lines of the narrower panel of play), shows each
+// message whole in the box, on the role screen before the start and reopened in play.
+TEST_F(RoleTest, AResumedGamesLogShowsWholeMessages)
+{
+    const log_pages::CSavedLog saved = log_pages::SavedLog();
+    const fs::path path = m_dir / "ZR-Log.txt";
+    std::ofstream(path, std::ios::binary) << saved.strText;
+    CSurface* back = Game().m_pDisplay->GetBackBuffer();
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened in play" : "before the start");
+        MakeSession(1, 0, {RoleIF::kTopRole});
+        ASSERT_TRUE(Game().LoadAAREvents(path.string()));
+        if (reopened) {
+            Game().m_uMode = (Game().m_uMode & ~kModeRoleSelect) | kModeRolesReopened | kModeRunning;
+            Role().Open(true);
+        }
+        log_pages::ExpectPagesByRows(saved.aWords, role_log::Driver(Role(), back));
+        Game().m_uMode &= ~(kModeRolesReopened | kModeRunning);
+    }
+}
+
 // Another player's message told while the box is scrolled back leaves the page as it is; at the end of the scroll
 // the page follows it.
 TEST_F(RoleTest, ANewMessageMovesThePageOnlyAtTheEndOfTheScroll)
@@ -424,6 +478,52 @@ TEST_F(RoleTest, ANewMessageMovesThePageOnlyAtTheEndOfTheScroll)
     ASSERT_EQ(static_cast<int>(Role().m_aLogRows.size()), Role().LogRows());
     EXPECT_NE(Role().m_aLogRows.back().find("Report 12 from the east"), std::string::npos);
     EXPECT_NE(Role().m_aLogRows[Role().m_aLogRows.size() - 2].find("Report 11 from the west"), std::string::npos);
+}
+
+// A page scrolled back stays for every line but the reader's own: the host's events and this machine's notices, like
+// other players' lines, join at the end unseen; a line typed here, or a client's own line come back from the host,
+// brings the page to its end.
+TEST_F(RoleTest, OnlyTheReadersOwnLineMovesAScrolledBackPage)
+{
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> tell;
+        bool bMoves;
+    } cases[] = {
+        {"the host's event", [this](const std::string& t) { Game().SendNotice(t, kMsgEvent, 0, -1); }, false},
+        {"a notice", [this](const std::string& t) { Game().AddMessage(t, -1, kMsgEvent, 0, kSenderSystem); }, false},
+        {"another player's line", [this](const std::string& t) { Game().AddMessage(t, -1, kMsgChat, 0, 101); }, false},
+        {"a line typed here",
+         [this](const std::string& t) {
+             Role().m_strChat = t;
+             ClickOn(Role().m_rcSend);
+         },
+         true},
+        {"a client's own line", [this](const std::string& t) { Game().AddMessage(t, -1, kMsgChat, 0, 100); }, true},
+    };
+    CSurface* back = Game().m_pDisplay->GetBackBuffer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeSession(2, 0, {RoleIF::kTopRole});
+        Game().m_log.Clear();
+        Game().m_uMode = (Game().m_uMode & ~kModeRoleSelect) | kModeRunning | kModeStarted | kModeRolesReopened;
+        for (int n = 1; n <= 12; ++n)
+            Game().AddMessage("Report " + std::to_string(n) + " from the north sector and the yard gate", -1, 1, 0,
+                              kSenderSystem);
+        Role().Open(true);
+        for (int i = 0; i < 3; ++i)
+            Role().OnKey(0x26); // Up
+        Role().Draw(back);
+        const std::vector<std::string> before = Role().m_aLogRows;
+        c.tell("Report 13 from the west");
+        Role().Draw(back);
+        ASSERT_FALSE(Role().m_aLogRows.empty());
+        if (c.bMoves)
+            EXPECT_NE(Role().m_aLogRows.back().find("Report 13 from the west"), std::string::npos);
+        else
+            EXPECT_EQ(Role().m_aLogRows, before);
+        Game().m_uMode &= ~(kModeRunning | kModeStarted | kModeRolesReopened);
+    }
 }
 
 // With the demo scenario's own agencies every shown column's heading stays whole: no ink within two pixels of
