@@ -204,13 +204,20 @@ TEST_F(NetGameTest, ADroppedPlayerLeavesAndItsIdComesBackClean)
     EXPECT_TRUE(cid.exits.empty());
 }
 
-TEST_F(NetGameTest, AHostThatSendsNothingIsGivenUpAfterThirtySeconds)
+// A bare session's settings: any free ports on the loopback address.
+CNetConfig LoopbackConfig()
 {
-    // A bare session hosts: it lets the client in but never answers its requests.
     CNetConfig config;
     config.nTcpPort = 0;
     config.nUdpPort = 0;
     config.uBindAddress = nettest::kLoopback;
+    return config;
+}
+
+TEST_F(NetGameTest, AHostThatSendsNothingIsGivenUpAfterThirtySeconds)
+{
+    // A bare session hosts: it lets the client in but never answers its requests.
+    CNetConfig config = LoopbackConfig();
     CNetGameSession host(24, config);
     ASSERT_TRUE(host.StartHost("127.0.0.1", "Mute", 0, false));
     Player& client = NewPlayer(host.GetTcpPort());
@@ -266,11 +273,7 @@ TEST_F(NetGameTest, AnotherVersionIsRefusedWithBothVersions)
 TEST_F(NetGameTest, AJoinTheHostNeverLetsInIsToldSoAndNotAsAHostNotFound)
 {
     // A bare session hosts whose game never answers: the connection it does not let in ends after 30 s.
-    CNetConfig config;
-    config.nTcpPort = 0;
-    config.nUdpPort = 0;
-    config.uBindAddress = nettest::kLoopback;
-    CNetGameSession host(24, config);
+    CNetGameSession host(24, LoopbackConfig());
     ASSERT_TRUE(host.StartHost("127.0.0.1", "Mute", 0, false));
     Player& eve = NewPlayer(host.GetTcpPort());
     eve.G().m_pLobby->m_strPlayerName = "Eve";

@@ -205,25 +205,37 @@ private:
     }
 };
 
-// An area map's save cut short before its files took their places, its picture in Maps: a recovery that cannot put
-// the area map in place puts the picture back, and says which files it could not put back.
-TEST_F(GroupRecoveryTest, ARecoveryIsWholeOrPutBackAndSaysWhatItChanged)
-{
+// The names of an area map's save ("Other.zra" with its picture "Maps/Other.bmp") by a dead writer, and its note's
+// two copies, in the data folder and in Maps.
+struct CutAreaMap {
     const std::string d = std::to_string(DeadProcess());
     const std::string bmpNew = "Other.bmp.~" + d + "-1.tmp", bmpOld = "Other.bmp.~" + d + "-2.tmp";
     const std::string zraNew = "Other.zra.~" + d + "-3.tmp", zraOld = "Other.zra.~" + d + "-4.tmp";
     const std::string journal = "Other.zra.~" + d + "-5.journal";
+    std::string DataNote() const
+    {
+        return Note({Replacing("Maps/Other.bmp", bmpNew, "new picture", bmpOld, "old picture"),
+                     Replacing("Other.zra", zraNew, "new area map", zraOld, "old area map")});
+    }
+    std::string MapsNote() const
+    {
+        return Note({Replacing("Other.bmp", bmpNew, "new picture", bmpOld, "old picture"),
+                     Replacing("../Other.zra", zraNew, "new area map", zraOld, "old area map")});
+    }
+};
+
+// An area map's save cut short before its files took their places, its picture in Maps: a recovery that cannot put
+// the area map in place puts the picture back, and says which files it could not put back.
+TEST_F(GroupRecoveryTest, ARecoveryIsWholeOrPutBackAndSaysWhatItChanged)
+{
+    const CutAreaMap cut;
+    const std::string &bmpNew = cut.bmpNew, &bmpOld = cut.bmpOld, &zraNew = cut.zraNew, &zraOld = cut.zraOld;
+    const std::string& journal = cut.journal;
     const Files pending = {
-        {"Maps/Other.bmp", "old picture"},
-        {"Maps/" + bmpNew, "new picture"},
-        {"Maps/" + bmpOld, "old picture"},
-        {"Other.zra", "old area map"},
-        {zraNew, "new area map"},
-        {zraOld, "old area map"},
-        {journal, Note({Replacing("Maps/Other.bmp", bmpNew, "new picture", bmpOld, "old picture"),
-                        Replacing("Other.zra", zraNew, "new area map", zraOld, "old area map")})},
-        {"Maps/" + journal, Note({Replacing("Other.bmp", bmpNew, "new picture", bmpOld, "old picture"),
-                                  Replacing("../Other.zra", zraNew, "new area map", zraOld, "old area map")})},
+        {"Maps/Other.bmp", "old picture"}, {"Maps/" + bmpNew, "new picture"},
+        {"Maps/" + bmpOld, "old picture"}, {"Other.zra", "old area map"},
+        {zraNew, "new area map"},          {zraOld, "old area map"},
+        {journal, cut.DataNote()},         {"Maps/" + journal, cut.MapsNote()},
     };
     const std::string bmp = (Pack() / "Maps/Other.bmp").string();
     for (bool putBackFails : {false, true}) {
@@ -498,22 +510,17 @@ bool SomeoneWaitsToLock(const fs::path& path)
 // each finds a copy of its note: one recovers it while the other waits, and the other then has nothing to say.
 TEST_F(GroupRecoveryTest, TwoRecoveriesOfOneSaveAreOneAfterTheOther)
 {
-    const std::string d = std::to_string(DeadProcess());
-    const std::string bmpNew = "Other.bmp.~" + d + "-1.tmp", bmpOld = "Other.bmp.~" + d + "-2.tmp";
-    const std::string zraNew = "Other.zra.~" + d + "-3.tmp", zraOld = "Other.zra.~" + d + "-4.tmp";
-    const std::string journal = "Other.zra.~" + d + "-5.journal";
+    const CutAreaMap cut;
+    const std::string &bmpOld = cut.bmpOld, &zraNew = cut.zraNew, &zraOld = cut.zraOld;
+    const std::string& journal = cut.journal;
     // The picture in place, the area map not yet.
-    crashmodel::WriteTree(
-        Pack(),
-        {{"Maps/Other.bmp", "new picture"},
-         {"Maps/" + bmpOld, "old picture"},
-         {"Other.zra", "old area map"},
-         {zraNew, "new area map"},
-         {zraOld, "old area map"},
-         {journal, Note({Replacing("Maps/Other.bmp", bmpNew, "new picture", bmpOld, "old picture"),
-                         Replacing("Other.zra", zraNew, "new area map", zraOld, "old area map")})},
-         {"Maps/" + journal, Note({Replacing("Other.bmp", bmpNew, "new picture", bmpOld, "old picture"),
-                                   Replacing("../Other.zra", zraNew, "new area map", zraOld, "old area map")})}});
+    crashmodel::WriteTree(Pack(), {{"Maps/Other.bmp", "new picture"},
+                                   {"Maps/" + bmpOld, "old picture"},
+                                   {"Other.zra", "old area map"},
+                                   {zraNew, "new area map"},
+                                   {zraOld, "old area map"},
+                                   {journal, cut.DataNote()},
+                                   {"Maps/" + journal, cut.MapsNote()}});
     CFirstRenameHeld layer;
     platform::CFileLayerScope scope(layer);
     std::vector<platform::SGroupRecovery> first, second;
