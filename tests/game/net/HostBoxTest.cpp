@@ -342,7 +342,11 @@ TEST_F(HostBoxTest, PlayersWhoFloodWhileTheBoxIsOpenAreEndedWithWhatTheyHeldAndT
             }
             if (flooder == 0)
                 peer->SendWhole(Repeated(RolesFrame(1), 4096));
-            ASSERT_TRUE(ServeBoxUntil(host, {}, [&] { return !session.FindConnection(1) && !session.FindPlayer(1); }));
+            // Its end reaches the hold from its receiving thread, which may be the last of its threads to end.
+            ServeBoxUntil(host, {}, [&] {
+                return !session.FindConnection(1) && !session.FindPlayer(1) && session.HeldCount() <= before + 1;
+            });
+            ASSERT_FALSE(session.FindConnection(1) || session.FindPlayer(1));
             left[flooder] = session.HeldCount() - before;
         }
         // The next player asks for its version and is let in.
