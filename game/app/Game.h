@@ -463,6 +463,8 @@ private:
     bool StartNetworkGame();
     void HookSession();
     void AnswerRequest(int kind, int32_t sender);
+    // A line to every player (as the host's own, `localSender`, in this machine's log when it is the host).
+    void Tell(const std::string& text, int32_t kind, uint32_t colour, int32_t roleMask, int32_t localSender);
     // A player's leave as the session tells it: `join` is the join of the id that ended (0: none).
     void OnPlayerLeft(int32_t id, uint32_t join);
     // Takes the next queued packet within `waitMs`, handling leaves on the way; false when none came or the

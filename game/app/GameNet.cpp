@@ -373,20 +373,21 @@ void CGame::PollNetwork()
 
 void CGame::SendNotice(const std::string& text, int32_t kind, uint32_t colour, int32_t roleMask)
 {
-    std::string notice = text.size() > kNoticeMax ? text.substr(0, kNoticeMax - 1) : text;
-    if ((m_uMode & kModeNetworked) && m_pSession)
-        m_pSession->SendTextMessage(notice, roleMask, kind, colour);
-    if (m_bAuthority)
-        AddMessage(notice, roleMask, kind, colour, kSenderSystem);
+    Tell(text, kind, colour, roleMask, kSenderSystem);
 }
 
 void CGame::SendChatLine(const std::string& text)
 {
+    Tell(text, kMsgChat, 0, -1, kSenderOwnLine);
+}
+
+void CGame::Tell(const std::string& text, int32_t kind, uint32_t colour, int32_t roleMask, int32_t localSender)
+{
     std::string line = text.size() > kNoticeMax ? text.substr(0, kNoticeMax - 1) : text;
     if ((m_uMode & kModeNetworked) && m_pSession)
-        m_pSession->SendTextMessage(line, -1, kMsgChat, 0);
+        m_pSession->SendTextMessage(line, roleMask, kind, colour);
     if (m_bAuthority)
-        AddMessage(line, -1, kMsgChat, 0, kSenderOwnLine);
+        AddMessage(line, roleMask, kind, colour, localSender);
 }
 
 void CGame::SetPlayerRoleFlags(int32_t playerId, uint32_t flags)

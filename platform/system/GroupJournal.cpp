@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +223,25 @@ bool TargetWithinGroup(const std::string& folder, const std::string& target)
     return SameLetters(BaseName(f), "Maps");
 }
 
+std::vector<std::string> GroupFolders(const std::string& folder)
+{
+    std::vector<std::string> folders{folder, ResolvePathCase(JoinPath(folder, "Maps"))};
+    const std::string here = NormalPath(folder);
+    if (FileNameKey(BaseName(here)) == FileNameKey("Maps"))
+        folders.push_back(FolderOf(here));
+    return folders;
+}
+
+std::string NormalPath(const std::string& path)
+{
+    std::error_code ec;
+    std::string normal = std::filesystem::absolute(path.empty() ? "." : path, ec).lexically_normal().generic_string();
+    // "folder/." is "folder/": the folder's own name last.
+    if (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
 bool JournalFitsItsSave(const std::string& folder, const std::string& name, const SGroupJournal& journal,
                         std::string* why)
 {
@@ -240,7 +260,7 @@ bool JournalFitsItsSave(const std::string& folder, const std::string& name, cons
     }
     const std::string stem = file.size() >= 4 ? file.substr(0, file.size() - 4) : file;
     const bool areaMap = file.size() > 4 && SameLetters(file.substr(file.size() - 4), ".zra");
-    const std::string picture = (areaMap ? stem : file) + ".bmp";
+    const std::string picture = stem + ".bmp";
     // What each other entry may be, each at most once: the two lists, or the picture.
     bool lists = false, seen[3] = {false, false, false};
     for (size_t i = 0; i + 1 < journal.entries.size(); ++i) {
@@ -251,7 +271,7 @@ bool JournalFitsItsSave(const std::string& folder, const std::string& name, cons
         int kind = -1;
         if (!fromMaps && step.empty() && !SameFileName(base, file))
             kind = SameFileName(base, stem + ".csv") ? 0 : SameFileName(base, stem + " Scores.csv") ? 1 : -1;
-        else if ((fromMaps ? step.empty() : SameLetters(step, "Maps")) && SameFileName(base, picture) &&
+        else if (areaMap && (fromMaps ? step.empty() : SameLetters(step, "Maps")) && SameFileName(base, picture) &&
                  !e.temporary.empty())
             kind = 2;
         if (kind < 0 || seen[kind] || (kind == 2 ? lists : seen[2])) {

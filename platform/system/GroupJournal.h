@@ -41,6 +41,11 @@ bool DecodeGroupJournal(const void* data, size_t size, SGroupJournal* journal, s
 constexpr uint64_t kNoFileSize = ~0ull;
 // Whether a journal in `folder` may reach `target` (an entry's): "../<name>" only from a Maps folder.
 bool TargetWithinGroup(const std::string& folder, const std::string& target);
+// The folders a group with a journal in `folder` may span: `folder` itself, its Maps folder, and the data folder
+// above it when it is a Maps folder.
+std::vector<std::string> GroupFolders(const std::string& folder);
+// `path` made absolute and lexically normal ("." for an empty one), as journals' paths are compared.
+std::string NormalPath(const std::string& path);
 // Whether the journal `name` ("<file>.~<process>-<number>.journal") found in `folder` names only the files of the save
 // of <file>: that file last, put in place, with either a scenario's lists beside it ("<stem>.csv" and
 // "<stem> Scores.csv", <file> without its last four characters, each put in place or removed) or an area map's

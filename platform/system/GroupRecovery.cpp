@@ -26,12 +26,6 @@ bool Exists(const std::string& path)
     return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string Normal(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::absolute(path, ec).lexically_normal().generic_string();
-}
-
 std::string Lexical(const std::string& path)
 {
     return std::filesystem::path(path).lexically_normal().generic_string();
@@ -353,10 +347,11 @@ std::vector<std::string> CopiesOf(const std::string& folder, const std::string& 
     std::vector<std::string> copies{JoinPath(folder, name)};
     for (const SGroupJournal::Entry& e : journal.entries) {
         const std::string copy = JoinPath(FolderOf(Lexical(JoinPath(folder, e.target))), name);
-        if (std::none_of(copies.begin(), copies.end(), [&](const auto& c) { return Normal(c) == Normal(copy); }))
+        if (std::none_of(copies.begin(), copies.end(),
+                         [&](const auto& c) { return NormalPath(c) == NormalPath(copy); }))
             copies.push_back(copy);
     }
-    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return Normal(a) < Normal(b); });
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return NormalPath(a) < NormalPath(b); });
     return copies;
 }
 
@@ -365,13 +360,11 @@ std::vector<std::string> CopiesOf(const std::string& folder, const std::string& 
 std::vector<std::string> NamesakesOf(const std::string& folder, const std::string& name)
 {
     std::vector<std::string> copies{JoinPath(folder, name)};
-    std::vector<std::string> others{JoinPath(ResolvePathCase(JoinPath(folder, "Maps")), name)};
-    if (FileNameKey(BaseName(Normal(folder))) == FileNameKey("Maps"))
-        others.push_back(JoinPath(FolderOf(Normal(folder)), name));
-    for (const std::string& other : others)
-        if (Exists(other))
+    const std::vector<std::string> folders = GroupFolders(folder);
+    for (size_t i = 1; i < folders.size(); ++i)
+        if (const std::string other = JoinPath(folders[i], name); Exists(other))
             copies.push_back(other);
-    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return Normal(a) < Normal(b); });
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return NormalPath(a) < NormalPath(b); });
     return copies;
 }
 
@@ -379,7 +372,7 @@ std::vector<std::string> NamesakesOf(const std::string& folder, const std::strin
 std::vector<SGroupJournal::Entry> Resolved(const std::string& folder, SGroupJournal journal)
 {
     for (SGroupJournal::Entry& e : journal.entries)
-        e.target = Normal(JoinPath(folder, e.target));
+        e.target = NormalPath(JoinPath(folder, e.target));
     return journal.entries;
 }
 
@@ -424,7 +417,7 @@ ENote RecoverNote(const std::string& folder, const std::string& name, long pid, 
     for (const std::string& copy : copies) {
         int claim = -1;
         const EJournalClaim c = ClaimJournal(copy, pid, &claim);
-        const bool own = Normal(copy) == Normal(r->journal);
+        const bool own = NormalPath(copy) == NormalPath(r->journal);
         if (c == EJournalClaim::Held || (c == EJournalClaim::Gone && own)) {
             state = c == EJournalClaim::Held ? ENote::Held : ENote::Gone;
             break;
@@ -486,7 +479,7 @@ std::vector<SGroupRecovery> RecoverFileGroups(const std::string& folder)
 bool SettleGroupsNaming(const std::string& target, std::string* error, std::string* reason)
 {
     const std::string folder = FolderOf(target);
-    const std::string wanted = Normal(target);
+    const std::string wanted = NormalPath(target);
     std::vector<std::string> names = FileLayer().ListFolder(folder);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
@@ -495,8 +488,9 @@ bool SettleGroupsNaming(const std::string& target, std::string* error, std::stri
         const std::string path = JoinPath(folder, name);
         if (!IsJournalName(name, &pid) || !ReadGroupJournal(path, &journal, nullptr))
             continue;
-        const bool naming = std::any_of(journal.entries.begin(), journal.entries.end(),
-                                        [&](const auto& e) { return Normal(JoinPath(folder, e.target)) == wanted; });
+        const bool naming = std::any_of(journal.entries.begin(), journal.entries.end(), [&](const auto& e) {
+            return NormalPath(JoinPath(folder, e.target)) == wanted;
+        });
         if (!naming)
             continue;
         SGroupRecovery r;

@@ -165,6 +165,17 @@ void ReleaseFileLock(int lock)
         ::close(lock);
 }
 
+namespace {
+
+// Without a lock to ask, whether the writer `pid` is no longer at work: this process (its writes under way are
+// marked live) or one that has ended.
+bool NoLiveWriter(long pid)
+{
+    return pid == ProcessId() || !IsProcessRunning(pid);
+}
+
+} // namespace
+
 bool ClaimLeftover(const std::string& path, long pid, int* claim)
 {
     *claim = -1;
@@ -183,8 +194,7 @@ bool ClaimLeftover(const std::string& path, long pid, int* claim)
         if (why == EWOULDBLOCK)
             return false; // its writer holds it
     }
-    // No lock to ask: the process of that id.
-    return pid == ProcessId() || !IsProcessRunning(pid);
+    return NoLiveWriter(pid);
 }
 
 namespace {
@@ -201,7 +211,7 @@ bool StillNamed(int fd, const std::string& path)
 // Without a lock to ask: the process of that id.
 EJournalClaim ClaimByProcess(long pid)
 {
-    return pid == ProcessId() || !IsProcessRunning(pid) ? EJournalClaim::Claimed : EJournalClaim::Held;
+    return NoLiveWriter(pid) ? EJournalClaim::Claimed : EJournalClaim::Held;
 }
 
 } // namespace
@@ -288,21 +298,12 @@ long WriterOfTemporary(const std::string& name)
     return std::strtol(token.substr(0, dash).c_str(), nullptr, 10);
 }
 
-std::string NormalFolder(const std::string& folder)
-{
-    std::error_code ec;
-    return std::filesystem::absolute(folder.empty() ? "." : folder, ec).lexically_normal().generic_string();
-}
-
 // What the journals of the folders a group in `folder` may span need there: the temporaries they name and every one
 // of their writers. False when one of them cannot be read.
 bool NeededByJournals(const std::string& folder, std::set<std::string>* names, std::set<long>* writers)
 {
-    std::vector<std::string> folders{folder, ResolvePathCase(JoinPath(folder, "Maps"))};
-    if (FileNameKey(BaseName(NormalFolder(folder))) == FileNameKey("Maps"))
-        folders.push_back(FolderOf(NormalFolder(folder)));
-    const std::string here = NormalFolder(folder);
-    for (const std::string& where : folders)
+    const std::string here = NormalPath(folder);
+    for (const std::string& where : GroupFolders(folder))
         for (const std::string& name : FileLayer().ListFolder(where)) {
             long pid = 0;
             if (!IsJournalName(name, &pid))
@@ -312,7 +313,7 @@ bool NeededByJournals(const std::string& folder, std::set<std::string>* names, s
             if (!ReadGroupJournal(JoinPath(where, name), &journal, nullptr))
                 return false;
             for (const SGroupJournal::Entry& e : journal.entries)
-                if (FolderOf(NormalFolder(JoinPath(where, e.target))) == here) {
+                if (FolderOf(NormalPath(JoinPath(where, e.target))) == here) {
                     names->insert(e.temporary);
                     names->insert(e.old);
                 }
@@ -339,8 +340,7 @@ int RemoveDeadWritersTemporaries(const std::string& folder)
             continue;
         // Its lock free and its process gone: a lock not yet taken on a temporary just made is not taken for death.
         int claim = -1;
-        if (ClaimLeftover(path, pid, &claim) && (pid == ProcessId() || !IsProcessRunning(pid)) &&
-            FileLayer().Remove(path))
+        if (ClaimLeftover(path, pid, &claim) && NoLiveWriter(pid) && FileLayer().Remove(path))
             ++removed;
         ReleaseFileLock(claim);
     }
